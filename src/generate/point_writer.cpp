@@ -1,0 +1,82 @@
+#include "generate/point_writer.hpp"
+
+#include "generate/elements.hpp"
+#include "scanout/scan_reader.hpp"
+#include "textrec/layout.hpp"
+
+namespace generate {
+
+namespace {
+
+using textrec::fixed_point;
+using textrec::line_break;
+using textrec::literal;
+using textrec::skip;
+using textrec::text;
+
+textrec::Element number(std::int32_t point) {
+    const int w = point_number_width(point);
+    return textrec::zero_filled(point, w, w);
+}
+
+textrec::Element coordinate(double value) { return fixed_point(value, 12, 8); }
+
+void write_point(textrec::LineFile& out, textrec::LineFile& scan, const GenerationInput& input, std::int32_t NATM,
+                 std::int32_t IPOINT) {
+    const tmpl::TemplateTable& table = *input.table;
+    const std::string_view prefix = textrec::trimmed(input.NEWWFNFILE);
+    if (wants_chk(input.ISEL)) textrec::writeline(out, {literal("%chk="), text(prefix), number(IPOINT), literal(".chk")});
+
+    for (std::int32_t i = 1; i < table.IGEOMSTART; ++i) {
+        const std::string_view entry = table.entry(i).view();
+        if (wants_wfn(input.ISEL) && textrec::findtext(entry, "#") != 0)
+            textrec::writeline(out, {text(textrec::trimmed(entry)), literal(" out=wfn")});
+        else
+            textrec::writeline(out, {text(entry)});
+    }
+
+    // Dummy centres (atomic number -1) are listed in the table but not counted
+    // by NAtoms: they are passed over, and rows are read until NATM real atoms
+    // are written.
+    for (std::int32_t written = 0; written < NATM;) {
+        const scanout::AtomRow row = scanout::next_atom_row(scan);
+        if (row.IELE == scanout::dummy_centre) continue;
+        textrec::writeline(out, {text(element_symbol(row.IELE)), skip(2), coordinate(row.x), coordinate(row.y),
+                                 coordinate(row.z)});
+        ++written;
+    }
+
+    for (std::int32_t i = table.IGEOMEND + 1; i <= table.NLINE; ++i) textrec::writeline(out, {text(table.entry(i).view())});
+
+    if (wants_wfn(input.ISEL)) textrec::writeline(out, {text(prefix), number(IPOINT), text(".wfn"), line_break()});
+}
+
+}  // namespace
+
+int point_number_width(std::int32_t point) {
+    int digits = 1;
+    for (std::int32_t v = point; v >= 10; v /= 10) ++digits;
+    return digits < 4 ? 4 : digits;
+}
+
+textrec::LineFile open_point_file(std::string_view name) { return textrec::LineFile::openreplace(name, point_unit); }
+
+std::int32_t generate_points(textrec::LineFile& scan, textrec::LineFile& console_out, const GenerationInput& input,
+                             std::int32_t NATM, const PointFileOpener& open_point) {
+    std::int32_t IPOINT = 0;
+    textrec::FixedText<200> NEWGJFFILE;
+    const int L = textrec::trimlength(input.STDINPUTFILE);
+    const std::string_view base = input.STDINPUTFILE.substr(0, static_cast<std::size_t>(L > 4 ? L - 4 : 0));
+    while (scanout::next_block(scan)) {
+        ++IPOINT;
+        textrec::formatinto(NEWGJFFILE, {text(base), number(IPOINT), literal(".gjf")});
+        const std::string_view name = textrec::trimmed(NEWGJFFILE.view());
+        textrec::writeline(console_out, {literal(" Generating "), text(name)});
+        textrec::LineFile out = open_point(name);
+        write_point(out, scan, input, NATM, IPOINT);
+        textrec::closefile(out);
+    }
+    return IPOINT;
+}
+
+}  // namespace generate

@@ -1,0 +1,40 @@
+#include "scanout/scan_reader.hpp"
+
+#include "textrec/fixed_text.hpp"
+#include "textrec/freeread.hpp"
+
+namespace scanout {
+
+int loclabel(textrec::LineFile& file, std::string_view label) {
+    // A search whose read fails reports no match, whatever the previous
+    // search left behind: a file ending right after a table ends the run
+    // normally.
+    return file.find_line_containing(label, label_columns) ? 1 : 0;
+}
+
+std::int32_t read_atom_count(textrec::LineFile& file) {
+    loclabel(file, atom_count_label);
+    // The line's first word is passed over, its second value is the count.
+    textrec::FixedText<79> C79TMP;
+    std::int32_t NATM = 0;
+    textrec::freeread(file, {textrec::into(C79TMP), textrec::into(NATM)});
+    textrec::tostart(file);
+    return NATM;
+}
+
+bool next_block(textrec::LineFile& file) {
+    if (loclabel(file, block_label) == 0) return false;
+    // The label line, the rule under it, two heading lines and their rule.
+    for (int i = 0; i < 5; ++i) textrec::freeread(file, {});
+    return true;
+}
+
+AtomRow next_atom_row(textrec::LineFile& file) {
+    AtomRow row;
+    std::int32_t unused = 0;
+    textrec::freeread(file, {textrec::into(unused), textrec::into(row.IELE), textrec::into(unused),
+                             textrec::into(row.x), textrec::into(row.y), textrec::into(row.z)});
+    return row;
+}
+
+}  // namespace scanout

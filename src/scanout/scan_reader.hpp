@@ -1,0 +1,44 @@
+#pragma once
+// Reader of a Gaussian 09 scan job's text output. It reads the atom count from
+// the first line holding "NAtoms=" and then visits every "Z-Matrix
+// orientation:" table in file order, handing out its atom rows one at a time.
+// Everything else in the output is passed over; no geometry is stored whole.
+
+#include <cstdint>
+#include <string_view>
+
+#include "textrec/line_file.hpp"
+
+namespace scanout {
+
+inline constexpr int scan_unit = 10;
+inline constexpr std::string_view atom_count_label = "NAtoms=";
+inline constexpr std::string_view block_label = "Z-Matrix orientation:";
+// A label counts only within the first columns of a line.
+inline constexpr std::size_t label_columns = 200;
+// Atomic number Gaussian gives the dummy centres of a Z-matrix.
+inline constexpr std::int32_t dummy_centre = -1;
+
+// Searches forward for the first line holding `label` in its first 200
+// columns; 1 with that line next to be read, 0 at the end of the file.
+int loclabel(textrec::LineFile& file, std::string_view label);
+
+// The second value of the first line holding "NAtoms="; the file is left at
+// its beginning.
+std::int32_t read_atom_count(textrec::LineFile& file);
+
+// Positions the file on the first atom row of the next table; false when
+// there is none.
+bool next_block(textrec::LineFile& file);
+
+struct AtomRow {
+    std::int32_t IELE = 0;
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+// Reads the next atom row: centre number, atomic number, atomic type, x, y, z.
+AtomRow next_atom_row(textrec::LineFile& file);
+
+}  // namespace scanout

@@ -1,0 +1,18 @@
+#pragma once
+// Turning a path field into a file name, and the existence test.
+
+#include <string>
+#include <string_view>
+
+namespace textrec {
+
+// Name rule: leading blanks and trailing blanks and NULs dropped, "~/" taken
+// from HOME (or dropped without it), relative names made absolute from the
+// working directory. Empty when nothing names a file.
+std::string resolve_name(std::string_view field);
+
+// Whether the path names an existing entry that is not a directory
+// (symbolic links followed).
+bool fileexists(std::string_view field);
+
+}  // namespace textrec

@@ -1,0 +1,189 @@
+#include "program_runner.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace testsupport {
+
+std::filesystem::path program_path() {
+#ifdef PARVOLITE_PROGRAM
+    return PARVOLITE_PROGRAM;
+#else
+    const char* p = std::getenv("PARVOLITE_PROGRAM");
+    if (p == nullptr) throw std::runtime_error("PARVOLITE_PROGRAM is not set");
+    return p;
+#endif
+}
+
+namespace {
+
+constexpr std::string_view hint_start = "To continue from background, execute 'kill -15 ";
+
+std::vector<std::string> child_environment(const std::vector<std::string>& overrides) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    for (const std::string& o : overrides) {
+        const std::string key = o.substr(0, o.find('='));
+        std::erase_if(env, [&](const std::string& v) { return v.compare(0, key.size() + 1, key + "=") == 0; });
+        if (o.find('=') != std::string::npos) env.push_back(o);
+    }
+    return env;
+}
+
+}  // namespace
+
+RunResult run_program(const std::filesystem::path& dir, std::string_view input, const RunOptions& options) {
+    int in_pipe[2] = {-1, -1};
+    int out_pipe[2];
+    int err_pipe[2];
+    if (options.stdin_file.empty() && ::pipe2(in_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+
+    std::vector<std::string> argv_s = options.wrapper;
+    argv_s.push_back(program_path().string());
+    argv_s.insert(argv_s.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_s = child_environment(options.env);
+    std::vector<char*> envp;
+    for (std::string& e : env_s) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork");
+    if (pid == 0) {
+        if (options.stdin_file.empty()) {
+            ::dup2(in_pipe[0], 0);
+        } else {
+            const int fd = ::open(options.stdin_file.c_str(), O_RDONLY);
+            if (fd < 0) ::_exit(126);
+            ::dup2(fd, 0);
+        }
+        ::dup2(out_pipe[1], 1);
+        ::dup2(err_pipe[1], 2);
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::execvpe(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    if (options.stdin_file.empty()) {
+        // Standard input is written while the output is drained, so a large
+        // input cannot stall both sides.
+        ::close(in_pipe[0]);
+        ::signal(SIGPIPE, SIG_IGN);
+        ::fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+    }
+
+    RunResult result;
+    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    bool hint_answered = false;
+    std::size_t written = 0;
+    int in_fd = options.stdin_file.empty() ? in_pipe[1] : -1;
+    if (in_fd >= 0 && input.empty()) {
+        ::close(in_fd);
+        in_fd = -1;
+    }
+    int open_fds = 2;
+    while (open_fds > 0) {
+        pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timed_out = true;
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        const int ready = ::poll(fds, in_fd >= 0 ? 3 : 2, static_cast<int>(left.count() < 200 ? left.count() : 200));
+        if (ready < 0 && errno != EINTR) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+            char buf[65536];
+            const ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
+            if (got > 0) {
+                (i == 0 ? result.out : result.err).append(buf, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                ::close(fds[i].fd);
+                (i == 0 ? out_pipe[0] : err_pipe[0]) = -1;
+                --open_fds;
+            }
+        }
+        if (in_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+            const ssize_t put = ::write(in_fd, input.data() + written, input.size() - written);
+            if (put > 0) written += static_cast<std::size_t>(put);
+            if (put < 0 && errno != EAGAIN && errno != EINTR) written = input.size();
+            if (written == input.size()) {
+                ::close(in_fd);
+                in_fd = -1;
+            }
+        }
+        if (options.answer_kill_hint && !hint_answered) {
+            const std::size_t at = result.out.find(hint_start);
+            if (at != std::string::npos && result.out.find("'\n", at) != std::string::npos) {
+                ::kill(pid, SIGTERM);
+                hint_answered = true;
+            }
+        }
+    }
+    if (in_fd >= 0) ::close(in_fd);
+    if (out_pipe[0] >= 0) ::close(out_pipe[0]);
+    if (err_pipe[0] >= 0) ::close(err_pipe[0]);
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+    return result;
+}
+
+TempDir::TempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "parvolite-test-XXXXXX").string();
+    if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    path_ = templ;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // Tests may leave read-only entries behind; make them removable first.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+    }
+    std::filesystem::remove_all(path_, ec);
+}
+
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!f) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string_view before_pause(std::string_view out) {
+    const std::size_t at = out.find("Parvolite has finished its work and is paused.\n");
+    return at == std::string_view::npos ? out : out.substr(0, at);
+}
+
+}  // namespace testsupport
