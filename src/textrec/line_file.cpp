@@ -122,14 +122,14 @@ LineFile LineFile::to_memory(std::string* sink, int unit, std::string name) {
 }
 
 void LineFile::init_reader(std::size_t capacity) {
-    in_buf_ = std::make_unique<char[]>(capacity);
+    in_buf_ = std::make_unique_for_overwrite<char[]>(capacity);
     data_ = in_buf_.get();
     cap_ = capacity;
     open_ = true;
 }
 
 void LineFile::init_writer(std::size_t capacity) {
-    out_buf_ = std::make_unique<char[]>(capacity);
+    out_buf_ = std::make_unique_for_overwrite<char[]>(capacity);
     out_cap_ = capacity;
     open_ = true;
 }
