@@ -90,6 +90,7 @@ RunResult run_program(const std::filesystem::path& dir, std::string_view input, 
     }
 
     RunResult result;
+    result.pid = pid;
     const auto deadline = std::chrono::steady_clock::now() + options.timeout;
     bool hint_answered = false;
     std::size_t written = 0;

@@ -30,6 +30,7 @@ struct RunResult {
     int status = -1;       // exit status, or -1 when killed by a signal
     int signal = 0;        // terminating signal, if any
     bool timed_out = false;
+    int pid = 0;           // process number of the program
     std::string out;
     std::string err;
 };

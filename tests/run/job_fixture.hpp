@@ -1,0 +1,227 @@
+#pragma once
+// A small scan job in Gaussian 09's own output layout (water, three points of
+// a bond scan), a template for it and the pieces of the files Parvolite must
+// write from them; shared by the dialogue and whole-job tests.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "support/program_runner.hpp"
+
+namespace jobfixture {
+
+// A line as the template table holds it: cut or padded to 79 columns.
+inline std::string L79(std::string_view text) {
+    std::string line(text.substr(0, 79));
+    line.resize(79, ' ');
+    return line + '\n';
+}
+
+// The opening of a Gaussian 09 output up to the job's first geometry table.
+inline constexpr std::string_view scan_prologue =
+    " Entering Gaussian System, Link 0=g09\n"
+    " Input=water_scan.gjf\n"
+    " Output=water_scan.out\n"
+    " Initial command:\n"
+    " /opt/g09/l1.exe \"/scratch/Gau-20417.inp\" -scrdir=\"/scratch/\"\n"
+    " Entering Link 1 = /opt/g09/l1.exe PID=     20418.\n"
+    "  \n"
+    " Copyright (c) 1988,1990,1992,1993,1995,1998,2003,2009,2013,\n"
+    "            Gaussian, Inc.  All Rights Reserved.\n"
+    " ******************************************\n"
+    " Gaussian 09:  ES64L-G09RevD.01 24-Apr-2013\n"
+    "                17-Dec-2026 \n"
+    " ******************************************\n"
+    " %mem=200MB\n"
+    " ----------------------------------\n"
+    " #p hf/3-21g opt=modredundant\n"
+    " ----------------------------------\n"
+    " 1/18=120,19=15,38=1,57=2/1,3;\n"
+    " 2/9=110,12=2,17=6,18=5,40=1/2;\n"
+    " -------------\n"
+    " water OH scan\n"
+    " -------------\n"
+    " Symbolic Z-matrix:\n"
+    " Charge =  0 Multiplicity = 1\n"
+    " O\n"
+    " H                    1    B1\n"
+    " H                    1    B2       2    A1\n"
+    "       Variables:\n"
+    "  B1                    0.96\n"
+    "  B2                    0.96\n"
+    "  A1                  104.5\n"
+    " \n"
+    " The following ModRedundant input section has been read:\n"
+    " B       1       2      0.9600 S   2 0.0500\n"
+    " GradGradGradGradGradGradGradGradGradGradGradGradGradGradGradGradGradGrad\n"
+    " Berny optimization.\n"
+    " Initialization pass.\n"
+    " GradGradGradGradGradGradGradGradGradGradGradGradGradGradGradGradGradGrad\n";
+
+// A "Z-Matrix orientation:" table around the given atom rows.
+inline std::string zmatrix_table(std::string_view rows) {
+    return std::string("                          Z-Matrix orientation:                          \n"
+                       " ---------------------------------------------------------------------\n"
+                       " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
+                       " Number     Number       Type             X           Y           Z\n"
+                       " ---------------------------------------------------------------------\n") +
+           std::string(rows) +
+           " ---------------------------------------------------------------------\n";
+}
+
+// What Gaussian prints after a geometry table: a distance matrix, the
+// standard orientation (which is not read), the atom count and the energy.
+inline constexpr std::string_view scan_interlude =
+    "                    Distance matrix (angstroms):\n"
+    "                    1          2          3\n"
+    "     1  O    0.000000\n"
+    "     2  H    0.960000   0.000000\n"
+    "     3  H    0.960000   1.518702   0.000000\n"
+    " Stoichiometry    H2O\n"
+    " Framework group  CS[SG(H2O)]\n"
+    " Deg. of freedom     2\n"
+    " Full point group                 CS      NOp   2\n"
+    "                         Standard orientation:                         \n"
+    " ---------------------------------------------------------------------\n"
+    " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
+    " Number     Number       Type             X           Y           Z\n"
+    " ---------------------------------------------------------------------\n"
+    "      1          8           0        0.000000    0.118372    0.000000\n"
+    "      2          1           0        0.759309   -0.473487    0.000000\n"
+    "      3          1           0       -0.759309   -0.473487    0.000000\n"
+    " ---------------------------------------------------------------------\n"
+    " Standard basis: 3-21G (6D, 7F)\n"
+    " There are    10 symmetry adapted cartesian basis functions of A'  symmetry.\n"
+    " NAtoms=    3 NActive=    3 NUniq=    3 SFac= 1.00D+00 NAtFMM=   60 NAOKFM=F Big=F\n"
+    " SCF Done:  E(RHF) =  -75.5859520141     A.U. after   11 cycles\n"
+    "            NFock= 11  Conv=0.72D-08     -V/T= 2.0026\n"
+    " Optimization completed.\n"
+    "    -- Stationary point found.\n"
+    " GradGradGradGradGradGradGradGradGradGradGradGradGradGradGradGradGradGrad\n";
+
+inline constexpr std::string_view scan_epilogue =
+    " Job cpu time:       0 days  0 hours  0 minutes 12.3 seconds.\n"
+    " File lengths (MBytes):  RWF=      5 Int=      0 D2E=      0 Chk=      1 Scr=      1\n"
+    " Normal termination of Gaussian 09 at Thu Dec 17 10:12:41 2026.\n";
+
+inline constexpr std::string_view rows1 =
+    "      1          8           0        0.000000    0.000000    0.000000\n"
+    "      2          1           0        0.000000    0.000000    0.960000\n"
+    "      3          1           0        0.926647    0.000000   -0.251404\n";
+inline constexpr std::string_view rows2 =
+    "      1          8           0        0.000000    0.000000    0.000000\n"
+    "      2          1           0        0.000000    0.000000    1.010000\n"
+    "      3          1           0        0.951891   -0.000000   -0.306152\n";
+inline constexpr std::string_view rows3 =
+    "      1          8           0        0.000000    0.000000    0.000000\n"
+    "      2          1           0        0.000000    0.000000    1.060000\n"
+    "      3          1           0        0.972372    0.000000   -0.359963\n";
+
+// The whole scan output: three points.
+inline std::string scan_output() {
+    std::string s(scan_prologue);
+    for (std::string_view rows : {rows1, rows2, rows3}) s += zmatrix_table(rows) + std::string(scan_interlude);
+    return s + std::string(scan_epilogue);
+}
+
+// The template: Link 0 line, route, title, charge and multiplicity, its own
+// geometry, then a second job step whose route holds a "#" of its own.
+inline constexpr std::string_view template_text =
+    "%mem=200MB\n"
+    "#p b3lyp/6-31g(d) sp\n"
+    "\n"
+    "water scan point\n"
+    "\n"
+    "0 1\n"
+    "O   0.000000   0.000000   0.000000\n"
+    "H   0.000000   0.000000   0.960000\n"
+    "H   0.926647   0.000000  -0.251404\n"
+    "\n"
+    "--Link1--\n"
+    "#p b3lyp/6-31g(d) geom=check guess=read pop=full\n"
+    "\n"
+    "water scan point, population\n"
+    "\n"
+    "0 1\n"
+    "\n";
+
+inline const std::string head_plain = L79("%mem=200MB") + L79("#p b3lyp/6-31g(d) sp") + L79("") +
+                                      L79("water scan point") + L79("") + L79("0 1");
+inline const std::string head_marked = L79("%mem=200MB") + "#p b3lyp/6-31g(d) sp out=wfn\n" + L79("") +
+                                       L79("water scan point") + L79("") + L79("0 1");
+inline const std::string tail = L79("") + L79("--Link1--") + L79("#p b3lyp/6-31g(d) geom=check guess=read pop=full") +
+                                L79("") + L79("water scan point, population") + L79("") + L79("0 1") + L79("");
+
+inline constexpr std::string_view geometry[3] = {
+    "O     0.00000000  0.00000000  0.00000000\n"
+    "H     0.00000000  0.00000000  0.96000000\n"
+    "H     0.92664700  0.00000000 -0.25140400\n",
+    "O     0.00000000  0.00000000  0.00000000\n"
+    "H     0.00000000  0.00000000  1.01000000\n"
+    "H     0.95189100  0.00000000 -0.30615200\n",
+    "O     0.00000000  0.00000000  0.00000000\n"
+    "H     0.00000000  0.00000000  1.06000000\n"
+    "H     0.97237200  0.00000000 -0.35996300\n",
+};
+
+inline constexpr std::string_view scan_name = "water_scan.out";
+inline constexpr std::string_view template_name = "water_sp.gjf";
+
+// Writes the scan output and the template into `dir`.
+inline void write_job(const std::filesystem::path& dir) {
+    testsupport::write_file(dir / scan_name, scan_output());
+    testsupport::write_file(dir / template_name, template_text);
+}
+
+// Standard input answering the four prompts.
+inline std::string answers(std::string_view scan, std::string_view tmpl, std::string_view mode,
+                           std::string_view prefix) {
+    return std::string(scan) + "\n" + std::string(tmpl) + "\n" + std::string(mode) + "\n" + std::string(prefix) +
+           "\n";
+}
+
+// Console lines of the dialogue, as the program writes them.
+inline constexpr std::string_view banner =
+    " Parvolite v1.0: Generating wfn/chk file for each point of Gaussian09 SCAN task\n"
+    " Written by the Parvolite developers, released 2026-12-22\n"
+    " Questions and bug reports: the Parvolite issue tracker\n"
+    " \n";
+inline constexpr std::string_view scan_prompt =
+    " Input the path of output file of Gaussian SCAN task, e.g. c:\\miku.out\n";
+inline constexpr std::string_view template_prompt =
+    " Input the path of Gaussian input file of standard single point task\n"
+    " e.g. c:\\Love_live\\niconiconi.gjf\n";
+inline constexpr std::string_view mode_prompt =
+    " 1: Generate .wfn   2: Generate .chk   3: Generate both .wfn and .chk\n";
+inline constexpr std::string_view prefix_prompt = " Input the path of the files to be generated\n";
+inline constexpr std::string_view explanation[4] = {
+    "",
+    " If you input e.g. c:\\kiv, then after you run all generated Gaussian input files, c:\\kiv0001.wfn, "
+    "c:\\kiv0002.wfn... will be yielded\n",
+    " If you input e.g. c:\\kiv, then after you run all generated Gaussian input files, c:\\kiv0001.chk, "
+    "c:\\kiv0002.chk... will be yielded\n",
+    " If you input e.g. c:\\kiv, then after you run all generated Gaussian input files,c:\\kiv0001.wfn, "
+    "c:\\kiv0002.wfn... and c:\\kiv0001.chk, c:\\kiv0002.chk... will be yielded\n",
+};
+inline constexpr std::string_view closing =
+    " \n"
+    " All Gaussian input files have been generated current folder, run them by Gaussian then you will obtain "
+    "corresponding .wfn/.chk files\n";
+inline constexpr std::string_view pause_banner =
+    "Parvolite has finished its work and is paused.\n"
+    "PAUSE prompt> ";
+
+inline std::string kill_hint(int pid) {
+    return "To continue from background, execute 'kill -15 " + std::to_string(pid) + "'\n";
+}
+
+// Standard output of a run whose dialogue went straight through, from the
+// banner to the start of the generation loop.
+inline std::string dialogue(int mode) {
+    return std::string(banner) + std::string(scan_prompt) + " \n" + std::string(template_prompt) + " \n" +
+           std::string(mode_prompt) + std::string(prefix_prompt) +
+           std::string(mode >= 1 && mode <= 3 ? explanation[mode] : "");
+}
+
+}  // namespace jobfixture
