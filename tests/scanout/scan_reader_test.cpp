@@ -1,0 +1,286 @@
+// The scan output reader: the label search, the atom count, the block search
+// and the atom rows.
+
+#include "scanout/scan_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+
+#include "support/program_runner.hpp"
+#include "textrec/failure.hpp"
+#include "textrec/fixed_text.hpp"
+
+namespace {
+
+using scanout::loclabel;
+using textrec::FixedText;
+using textrec::IoFailure;
+using textrec::LineFile;
+
+constexpr std::string_view label = "Z-Matrix orientation:";
+
+// The same bytes as a file in memory or on disk (read in large blocks).
+enum class Source { memory, disk };
+
+class Opened {
+public:
+    Opened(Source source, std::string content) : content_(std::move(content)) {
+        if (source == Source::memory) {
+            file_.emplace(LineFile::from_memory(content_, scanout::scan_unit, "scan.out"));
+        } else {
+            testsupport::write_file(dir_ / "scan.out", content_);
+            file_.emplace(LineFile::openold((dir_ / "scan.out").string(), scanout::scan_unit));
+        }
+    }
+    LineFile& operator*() { return *file_; }
+
+private:
+    testsupport::TempDir dir_;
+    std::string content_;
+    std::optional<LineFile> file_;
+};
+
+// The next line as the plain field of a search sees it, or "<end>".
+std::string next_line(LineFile& f) {
+    FixedText<200> line;
+    const int status = textrec::readline_status(f, line);
+    if (status != textrec::read_ok) return "<end " + std::to_string(status) + ">";
+    return std::string(textrec::trimmed(line.view()));
+}
+
+// The search done one line at a time: read into the 200-column field, look
+// for the label, step back on a match; a failing read finds nothing.
+int loclabel_by_lines(LineFile& f, std::string_view wanted) {
+    FixedText<200> C200;
+    for (;;) {
+        if (textrec::readline_status(f, C200) != textrec::read_ok) return 0;
+        if (textrec::findtext(C200.view(), wanted) != 0) {
+            textrec::stepback(f);
+            return 1;
+        }
+    }
+}
+
+class LocLabel : public testing::TestWithParam<Source> {};
+
+TEST_P(LocLabel, FindsTheLabelWithinTheFirst200Columns) {
+    const std::string pad179(179, ' ');
+    struct Case {
+        const char* what;
+        std::string content;
+        int found;
+        std::string next;  // the line read after the search
+    };
+    const Case cases[] = {
+        {"label at column 1", "a\nZ-Matrix orientation:\nb\n", 1, "Z-Matrix orientation:"},
+        {"label inside a line", "a\n   Z-Matrix orientation: x\nb\n", 1, "   Z-Matrix orientation: x"},
+        {"label ending in column 200", "a\n" + pad179 + "Z-Matrix orientation:\nb\n", 1,
+         pad179 + "Z-Matrix orientation:"},
+        {"label ending in column 201", "a\n" + pad179 + " Z-Matrix orientation:\nb\n", 0, "<end -1>"},
+        {"late label on one line, then an early one", std::string(250, 'x') + "Z-Matrix orientation:\nc\nZ-Matrix orientation: 2\n",
+         1, "Z-Matrix orientation: 2"},
+        {"a later label on a line whose first is past column 200",
+         std::string(190, '.') + "Z-Matrix orientation:  Z-Matrix orientation:\n", 0, "<end -1>"},
+        {"label split by the 200-column cut", std::string(190, '.') + "Z-Matrix orientation:\n", 0, "<end -1>"},
+        {"case matters", "z-matrix orientation:\nZ-Matrix orientation\n", 0, "<end -1>"},
+        {"CRLF lines", "a\r\nZ-Matrix orientation:\r\nb\r\n", 1, "Z-Matrix orientation:"},
+        {"last line without LF", "a\nb Z-Matrix orientation:", 1, "b Z-Matrix orientation:"},
+        {"0x1A line ends the search", "a\n\x1A\nZ-Matrix orientation:\n", 0, "Z-Matrix orientation:"},
+        {"0x1A line with CR", "a\n\x1A\r\nZ-Matrix orientation:\n", 0, "Z-Matrix orientation:"},
+        {"0x1A as the last line", "a\n\x1A", 0, "<end -1>"},
+        {"0x1A with more text is a line", "\x1A \n x\x1A\nZ-Matrix orientation:\n", 1, "Z-Matrix orientation:"},
+        {"0x1A with two CRs is a line", "\x1A\r\r\nZ-Matrix orientation:\n", 1, "Z-Matrix orientation:"},
+        {"empty file", "", 0, "<end -1>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opened f(GetParam(), c.content);
+        EXPECT_EQ(loclabel(*f, label), c.found);
+        EXPECT_EQ(next_line(*f), c.next);
+    }
+}
+
+// Searches go on from where the last one left off; once the file is used up
+// the search reports nothing, whatever the field held before.
+TEST_P(LocLabel, ContinuesFromTheCurrentLineAndFailsAtTheEnd) {
+    Opened f(GetParam(), "x\nZ-Matrix orientation: 1\ny\nZ-Matrix orientation: 2\n");
+    ASSERT_EQ(loclabel(*f, label), 1);
+    EXPECT_EQ(loclabel(*f, label), 1);  // still standing on the same line
+    EXPECT_EQ(next_line(*f), "Z-Matrix orientation: 1");
+    ASSERT_EQ(loclabel(*f, label), 1);
+    EXPECT_EQ(next_line(*f), "Z-Matrix orientation: 2");
+    EXPECT_EQ(loclabel(*f, label), 0);
+    EXPECT_EQ(loclabel(*f, label), 0);
+    textrec::tostart(*f);
+    EXPECT_EQ(loclabel(*f, label), 1);
+    EXPECT_EQ(next_line(*f), "Z-Matrix orientation: 1");
+}
+
+// Random files against the line-by-line search: the bulk search must find
+// the same lines and leave the file at the same place.
+TEST_P(LocLabel, AgreesWithTheLineByLineSearch) {
+    std::mt19937 rng(20261222u);
+    const char* const pieces[] = {"Z-Matrix orientation:", "Z-Matrix", " orientation:", "Z-Matrix orientation",
+                                  "\x1A", "\r", " ", "abc", "\t", "-----", "N", "Z-Matrix orientation:\r"};
+    const int rounds = GetParam() == Source::disk ? 6 : 40;
+    for (int round = 0; round < rounds; ++round) {
+        std::string content;
+        const int lines = 1 + static_cast<int>(rng() % 200);
+        for (int i = 0; i < lines; ++i) {
+            switch (rng() % 8) {
+                case 0:
+                    content += "\x1A";
+                    break;
+                case 1:
+                    content.append(rng() % 260, ' ');
+                    content += label;
+                    break;
+                case 2:
+                    // Long lines cross the block boundaries of the disk reader.
+                    if (GetParam() == Source::disk && rng() % 4 == 0) {
+                        content.append((std::size_t{1} << 20) + rng() % 300000, 'q');
+                        if (rng() % 2) content.insert(content.size() - 150000 - rng() % 100, label);
+                    } else {
+                        content.append(rng() % 400, '.');
+                    }
+                    break;
+                default:
+                    for (int k = static_cast<int>(rng() % 6); k > 0; --k) content += pieces[rng() % std::size(pieces)];
+            }
+            if (i + 1 < lines || rng() % 2) content += rng() % 5 == 0 ? "\r\n" : "\n";
+        }
+        if (GetParam() == Source::disk && round == 0) {
+            // A line with the label early in it that is longer than a block.
+            content += "  Z-Matrix orientation: long" + std::string((std::size_t{1} << 21), 'w') + "\n";
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        Opened bulk(GetParam(), content);
+        Opened by_lines(GetParam(), content);
+        for (int step = 0; step <= lines + 2; ++step) {
+            SCOPED_TRACE(step);
+            ASSERT_EQ(loclabel(*bulk, label), loclabel_by_lines(*by_lines, label));
+            ASSERT_EQ(next_line(*bulk), next_line(*by_lines));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, LocLabel, testing::Values(Source::memory, Source::disk),
+                         [](const auto& info) { return info.param == Source::memory ? "memory" : "disk"; });
+
+TEST(AtomCount, IsTheSecondValueOfTheFirstNAtomsLineAndRewinds) {
+    struct Case {
+        const char* content;
+        std::int32_t natm;
+    };
+    const Case cases[] = {
+        {" Title\n NAtoms=    3 NActive=    3 NUniq=    3 SFac= 1.00D+00\n", 3},
+        {"x\n NAtoms=   12\n NAtoms=    4\n", 12},
+        {"NAtoms=\n  0\n", 0},  // the count may stand on the next line
+        {"   Z-Matrix orientation:\n NAtoms= -2 x\n", -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        LineFile f = LineFile::from_memory(c.content, scanout::scan_unit, "scan.out");
+        EXPECT_EQ(scanout::read_atom_count(f), c.natm);
+        FixedText<200> first;
+        textrec::readline(f, first);
+        EXPECT_EQ(textrec::trimmed(first.view()), std::string_view(c.content).substr(0, std::string_view(c.content).find('\n')));
+    }
+}
+
+TEST(AtomCount, FailuresNameTheScanOutput) {
+    struct Case {
+        const char* content;
+        int number;
+    };
+    const Case cases[] = {
+        {"no count here\n Z-Matrix orientation:\n", 24},
+        {"NAtoms=\n", 24},                       // the count is looked for on the following lines
+        {"NAtoms=2\nNAtoms= 5\n", 59},          // "NAtoms=2" is one word; the next line's word is no count
+        {" Stoichiometry NAtoms= 7\n", 59},      // its second word is the label itself
+        {" NAtoms= 99999999999\n", 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        LineFile f = LineFile::from_memory(c.content, scanout::scan_unit, "/abs/scan.out");
+        try {
+            scanout::read_atom_count(f);
+            ADD_FAILURE() << "no failure";
+        } catch (const IoFailure& e) {
+            EXPECT_EQ(e.number(), c.number);
+            EXPECT_EQ(e.unit(), 10);
+            EXPECT_EQ(e.file(), "/abs/scan.out");
+        }
+    }
+}
+
+constexpr std::string_view table =
+    " some text\n"
+    "                          Z-Matrix orientation:   (extra)\n"
+    " ---------------------------------------------------------------------\n"
+    " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
+    " Number     Number       Type             X           Y           Z\n"
+    " ---------------------------------------------------------------------\n"
+    "      1          8           0        0.000000    0.000000   -0.117000 extra 7\n"
+    "      2         -1           0        1.5D+00    -2.5q-1\n"
+    "                                       3.75E+01\n"
+    "      3        118           0        1,2,3\n"
+    " ---------------------------------------------------------------------\n";
+
+TEST(Blocks, RowsAreReadOneByOneAfterTheFiveSkippedLines) {
+    LineFile f = LineFile::from_memory(table, scanout::scan_unit, "scan.out");
+    ASSERT_TRUE(scanout::next_block(f));
+    struct Row {
+        std::int32_t IELE;
+        double x, y, z;
+    };
+    // Values after the sixth are not read; a short row goes on over the next
+    // line; commas separate as blanks do; D and Q exponents are reals.
+    const Row rows[] = {{8, 0.0, 0.0, -0.117}, {-1, 1.5, -0.25, 37.5}, {118, 1.0, 2.0, 3.0}};
+    for (const Row& want : rows) {
+        const scanout::AtomRow row = scanout::next_atom_row(f);
+        EXPECT_EQ(row.IELE, want.IELE);
+        EXPECT_EQ(row.x, want.x);
+        EXPECT_EQ(row.y, want.y);
+        EXPECT_EQ(row.z, want.z);
+    }
+    EXPECT_FALSE(scanout::next_block(f));
+}
+
+TEST(Blocks, FailuresOfTheBlockAndRowReads) {
+    const std::string head(table.substr(0, table.find("      1 ")));
+    struct Case {
+        const char* what;
+        std::string content;
+        int rows_before;  // rows read successfully before the failing one
+        int number;
+    };
+    const Case cases[] = {
+        {"label followed by three lines", " Z-Matrix orientation:\n ---\n Center\n Number\n", -1, 24},
+        {"label as the last line", "x\n Z-Matrix orientation:", -1, 24},
+        {"rule where a row should be", head + "      1   8   0   0.0 0.0 0.0\n ------\n", 1, 59},
+        {"text in a row", head + "      1   8   0   0.0 abc 0.0\n", 0, 59},
+        {"real where an integer is due", head + "      1   8.5x   0   0.0 0.0 0.0\n", 0, 59},
+        {"rows ending with the file", head + "      1   8   0   0.0 0.0\n", 0, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LineFile f = LineFile::from_memory(c.content, scanout::scan_unit, "/d/scan.out");
+        try {
+            ASSERT_TRUE(scanout::next_block(f));
+            ASSERT_GE(c.rows_before, 0) << "the block search must fail";
+            for (int i = 0; i < c.rows_before; ++i) scanout::next_atom_row(f);
+            scanout::next_atom_row(f);
+            ADD_FAILURE() << "no failure";
+        } catch (const IoFailure& e) {
+            EXPECT_EQ(e.number(), c.number);
+            EXPECT_EQ(e.unit(), 10);
+            EXPECT_EQ(e.file(), "/d/scan.out");
+        }
+    }
+}
+
+}  // namespace
