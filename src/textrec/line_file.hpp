@@ -65,6 +65,9 @@ public:
     void tostart();
     // Flushes what was written and closes; every later use is an error.
     void closefile();
+    // Closes without sending what is still buffered and removes a file that
+    // openreplace created or emptied: for an unfinished file.
+    void discard() noexcept;
 
     // Searches forward, line by line from the current position, for the first
     // line holding `label` within its first `columns` characters. On a match
