@@ -1,0 +1,68 @@
+// The manual page: groff accepts it without a single warning, it has the
+// sections a reader looks for, and its EXIT STATUS lists exactly the
+// statuses the program can end with.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/program_runner.hpp"
+#include "textrec/failure.hpp"
+
+namespace {
+
+const std::filesystem::path manual = std::filesystem::path(PARVOLITE_SOURCE_DIR) / "doc" / "parvolite.1";
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(ManPage, GroffReportsNoWarnings) {
+    testsupport::TempDir dir;
+    const std::string command = "groff -man -ww -z '" + manual.string() + "' 2>'" + (dir / "err").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(testsupport::read_file(dir / "err"), "");
+}
+
+TEST(ManPage, HasTheSectionsInOrder) {
+    std::vector<std::string> sections;
+    for (const std::string& line : lines_of(testsupport::read_file(manual)))
+        if (line.starts_with(".SH ")) sections.push_back(line.substr(4));
+    const std::vector<std::string> wanted = {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "EXIT STATUS", "NOTES",
+                                             "EXAMPLES"};
+    std::size_t next = 0;
+    for (const std::string& s : sections)
+        if (next < wanted.size() && s == wanted[next]) ++next;
+    EXPECT_EQ(next, wanted.size()) << "sections found: " << testing::PrintToString(sections);
+}
+
+// Every diagnostic the program has a message for is explained, besides 0
+// (normal end) and 1 (template without geometry), and nothing else is.
+TEST(ManPage, ExitStatusListsEveryDiagnostic) {
+    std::set<int> program;
+    program.insert(0);
+    program.insert(1);
+    const std::string_view unknown = textrec::message_text(-1);
+    for (int n = 1; n < 1000; ++n)
+        if (textrec::message_text(n) != unknown) program.insert(n);
+
+    std::set<int> documented;
+    bool in_section = false;
+    const std::vector<std::string> lines = lines_of(testsupport::read_file(manual));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].starts_with(".SH ")) in_section = lines[i] == ".SH EXIT STATUS";
+        if (in_section && lines[i] == ".TP" && i + 1 < lines.size() && lines[i + 1].starts_with(".B "))
+            documented.insert(std::stoi(lines[i + 1].substr(3)));
+    }
+    EXPECT_EQ(documented, program);
+}
+
+}  // namespace
