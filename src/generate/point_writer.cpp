@@ -1,7 +1,11 @@
 #include "generate/point_writer.hpp"
 
+#include <string>
+
 #include "generate/elements.hpp"
 #include "scanout/scan_reader.hpp"
+#include "textrec/failure.hpp"
+#include "textrec/interrupt.hpp"
 #include "textrec/layout.hpp"
 
 namespace generate {
@@ -20,6 +24,21 @@ textrec::Element number(std::int32_t point) {
 }
 
 textrec::Element coordinate(double value) { return fixed_point(value, 12, 8); }
+
+// Ends the run when SIGINT or SIGTERM asked for it, with status 128 + the
+// signal; the point file being written is incomplete and is removed.
+void stop_if_interrupted(textrec::LineFile* out) {
+    const int sig = textrec::interrupt_signal();
+    if (sig == 0) return;
+    std::string message = "parvolite: interrupted by signal " + std::to_string(sig) + "; ";
+    if (out != nullptr) {
+        message += "the incomplete file " + out->name() + " was removed";
+        out->discard();
+    } else {
+        message += "no file was being written";
+    }
+    throw textrec::RunStop{128 + sig, message};
+}
 
 void write_point(textrec::LineFile& out, textrec::LineFile& scan, const GenerationInput& input, std::int32_t NATM,
                  std::int32_t IPOINT) {
@@ -44,6 +63,7 @@ void write_point(textrec::LineFile& out, textrec::LineFile& scan, const Generati
         textrec::writeline(out, {text(element_symbol(row.IELE)), skip(2), coordinate(row.x), coordinate(row.y),
                                  coordinate(row.z)});
         ++written;
+        stop_if_interrupted(&out);
     }
 
     for (std::int32_t i = table.IGEOMEND + 1; i <= table.NLINE; ++i) textrec::writeline(out, {text(table.entry(i).view())});
@@ -67,7 +87,9 @@ std::int32_t generate_points(textrec::LineFile& scan, textrec::LineFile& console
     textrec::FixedText<200> NEWGJFFILE;
     const int L = textrec::trimlength(input.STDINPUTFILE);
     const std::string_view base = input.STDINPUTFILE.substr(0, static_cast<std::size_t>(L > 4 ? L - 4 : 0));
-    while (scanout::next_block(scan)) {
+    for (;;) {
+        stop_if_interrupted(nullptr);
+        if (!scanout::next_block(scan)) break;
         ++IPOINT;
         textrec::formatinto(NEWGJFFILE, {text(base), number(IPOINT), literal(".gjf")});
         const std::string_view name = textrec::trimmed(NEWGJFFILE.view());

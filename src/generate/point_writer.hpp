@@ -33,6 +33,9 @@ int point_number_width(std::int32_t point);
 using PointFileOpener = std::function<textrec::LineFile(std::string_view name)>;
 
 // Runs the generation loop over the scan output; returns the number of points.
+// A signal noted by an InterruptGuard (textrec/interrupt.hpp) ends it with a
+// RunStop of status 128 + the signal, before a point or after an atom row;
+// the file being written is then removed.
 std::int32_t generate_points(textrec::LineFile& scan, textrec::LineFile& console_out, const GenerationInput& input,
                              std::int32_t NATM, const PointFileOpener& open_point);
 

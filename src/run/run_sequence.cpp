@@ -8,6 +8,7 @@
 #include "scanout/scan_reader.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/freeread.hpp"
+#include "textrec/interrupt.hpp"
 #include "textrec/layout.hpp"
 #include "textrec/line_file.hpp"
 #include "textrec/names.hpp"
@@ -86,7 +87,11 @@ void run_sequence(textrec::Console& console, RunState& state) {
 
     const generate::GenerationInput input{state.STDINPUTFILE.view(), state.ISEL, state.NEWWFNFILE.view(),
                                           &state.table};
-    state.IPOINT = generate::generate_points(scan, console.out, input, state.NATM, generate::open_point_file);
+    {
+        // SIGINT and SIGTERM stop the loop between steps, see generate_points.
+        const textrec::InterruptGuard interrupts;
+        state.IPOINT = generate::generate_points(scan, console.out, input, state.NATM, generate::open_point_file);
+    }
 
     textrec::closefile(scan);
     freewrite(console.out);

@@ -197,6 +197,14 @@ void LineFile::closefile() {
     }
 }
 
+void LineFile::discard() noexcept {
+    if (!open_) return;
+    const bool remove = source_ == Source::fd_file && out_buf_ && !readonly_;
+    out_len_ = 0;
+    release();
+    if (remove) ::unlink(name_.c_str());
+}
+
 // ---- reading ----
 
 int LineFile::fill() {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +49,8 @@ RunResult run_program(const std::filesystem::path& dir, std::string_view input, 
     int in_pipe[2] = {-1, -1};
     int out_pipe[2];
     int err_pipe[2];
-    if (options.stdin_file.empty() && ::pipe2(in_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    const bool stdin_pipe = options.stdin_file.empty() && !options.close_stdin;
+    if (stdin_pipe && ::pipe2(in_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
 
     std::vector<std::string> argv_s = options.wrapper;
@@ -65,14 +67,22 @@ RunResult run_program(const std::filesystem::path& dir, std::string_view input, 
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0) {
-        if (options.stdin_file.empty()) {
+        if (options.close_stdin) {
+            ::close(0);
+        } else if (options.stdin_file.empty()) {
             ::dup2(in_pipe[0], 0);
         } else {
             const int fd = ::open(options.stdin_file.c_str(), O_RDONLY);
             if (fd < 0) ::_exit(126);
             ::dup2(fd, 0);
         }
-        ::dup2(out_pipe[1], 1);
+        if (options.stdout_file.empty()) {
+            ::dup2(out_pipe[1], 1);
+        } else {
+            const int fd = ::open(options.stdout_file.c_str(), O_WRONLY);
+            if (fd < 0) ::_exit(126);
+            ::dup2(fd, 1);
+        }
         ::dup2(err_pipe[1], 2);
         if (::chdir(dir.c_str()) != 0) ::_exit(126);
         ::signal(SIGPIPE, SIG_DFL);
@@ -81,7 +91,13 @@ RunResult run_program(const std::filesystem::path& dir, std::string_view input, 
     }
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
-    if (options.stdin_file.empty()) {
+    int open_fds = 2;
+    if (!options.stdout_file.empty() || options.close_stdout) {
+        ::close(out_pipe[0]);
+        out_pipe[0] = -1;
+        --open_fds;
+    }
+    if (stdin_pipe) {
         // Standard input is written while the output is drained, so a large
         // input cannot stall both sides.
         ::close(in_pipe[0]);
@@ -94,21 +110,26 @@ RunResult run_program(const std::filesystem::path& dir, std::string_view input, 
     const auto deadline = std::chrono::steady_clock::now() + options.timeout;
     bool hint_answered = false;
     std::size_t written = 0;
-    int in_fd = options.stdin_file.empty() ? in_pipe[1] : -1;
-    if (in_fd >= 0 && input.empty()) {
+    std::string pending(input);
+    std::size_t next_stage = 0;
+    int in_fd = stdin_pipe ? in_pipe[1] : -1;
+    if (in_fd >= 0 && input.empty() && options.stages.empty()) {
         ::close(in_fd);
         in_fd = -1;
     }
-    int open_fds = 2;
     while (open_fds > 0) {
-        pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
+        const bool to_write = in_fd >= 0 && written < pending.size();
+        pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {to_write ? in_fd : -1, POLLOUT, 0}};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.timed_out = true;
             ::kill(pid, SIGKILL);
             break;
         }
-        const int ready = ::poll(fds, in_fd >= 0 ? 3 : 2, static_cast<int>(left.count() < 200 ? left.count() : 200));
+        // A stage waiting on a condition of its own is polled often.
+        const bool polling = next_stage < options.stages.size() && options.stages[next_stage].when;
+        const long interval = polling ? 2 : 200;
+        const int ready = ::poll(fds, 3, static_cast<int>(left.count() < interval ? left.count() : interval));
         if (ready < 0 && errno != EINTR) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
@@ -123,13 +144,26 @@ RunResult run_program(const std::filesystem::path& dir, std::string_view input, 
             }
         }
         if (in_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-            const ssize_t put = ::write(in_fd, input.data() + written, input.size() - written);
+            const ssize_t put = ::write(in_fd, pending.data() + written, pending.size() - written);
             if (put > 0) written += static_cast<std::size_t>(put);
-            if (put < 0 && errno != EAGAIN && errno != EINTR) written = input.size();
-            if (written == input.size()) {
-                ::close(in_fd);
-                in_fd = -1;
+            if (put < 0 && errno != EAGAIN && errno != EINTR) written = pending.size();
+        }
+        while (next_stage < options.stages.size() &&
+               result.out.find(options.stages[next_stage].when_out_contains) != std::string::npos &&
+               (!options.stages[next_stage].when || options.stages[next_stage].when(pid))) {
+            const RunOptions::Stage& stage = options.stages[next_stage++];
+            if (stage.action) stage.action(pid);
+            pending += stage.more_input;
+            ++result.stages_run;
+            if (stage.then_close_stdout && out_pipe[0] >= 0) {
+                ::close(out_pipe[0]);
+                out_pipe[0] = -1;
+                --open_fds;
             }
+        }
+        if (in_fd >= 0 && written == pending.size() && next_stage == options.stages.size()) {
+            ::close(in_fd);
+            in_fd = -1;
         }
         if (options.answer_kill_hint && !hint_answered) {
             const std::size_t at = result.out.find(hint_start);
@@ -143,8 +177,10 @@ RunResult run_program(const std::filesystem::path& dir, std::string_view input, 
     if (out_pipe[0] >= 0) ::close(out_pipe[0]);
     if (err_pipe[0] >= 0) ::close(err_pipe[0]);
     int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(pid, &wstatus, 0, &usage) < 0 && errno == EINTR) {
     }
+    result.max_rss_kb = usage.ru_maxrss;
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
     return result;

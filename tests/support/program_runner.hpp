@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,28 @@ struct RunOptions {
     std::vector<std::string> wrapper;
     // When non-empty, standard input is this file instead of a pipe.
     std::filesystem::path stdin_file;
+    // Standard input is a closed descriptor.
+    bool close_stdin = false;
+    // When non-empty, standard output goes to this file (e.g. /dev/full).
+    std::filesystem::path stdout_file;
+    // The reading end of standard output is closed at once (the reader went
+    // away); nothing is collected from it.
+    bool close_stdout = false;
+    // Steps taken while the program runs, in order: once standard output
+    // holds `when_out_contains` and `when` (if set, polled every few
+    // milliseconds with the process number) is true, `action` runs with the
+    // process number (e.g. to change files or send a signal), then
+    // `more_input` is written and, with `then_close_stdout`, the reading end
+    // of standard output is closed. Standard input stays open until every
+    // stage has run.
+    struct Stage {
+        std::string when_out_contains;
+        std::function<void(int pid)> action;
+        std::string more_input;
+        std::function<bool(int pid)> when;
+        bool then_close_stdout = false;
+    };
+    std::vector<Stage> stages;
 };
 
 struct RunResult {
@@ -31,6 +54,8 @@ struct RunResult {
     int signal = 0;        // terminating signal, if any
     bool timed_out = false;
     int pid = 0;           // process number of the program
+    long max_rss_kb = 0;   // peak resident memory of the program (ru_maxrss)
+    int stages_run = 0;    // how many RunOptions::stages were reached
     std::string out;
     std::string err;
 };

@@ -1,0 +1,42 @@
+// Template analysis on arbitrary text against a plain line splitter: the line
+// count stops before the first 0x1A line, every entry is its line cut or
+// padded to 79 columns, and the sections follow from the all-blank entries.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_check.hpp"
+#include "naive_lines.hpp"
+#include "template/template_table.hpp"
+#include "textrec/line_file.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string content(reinterpret_cast<const char*>(data), size);
+    const auto lines = fuzzsupport::split_lines(content);
+
+    textrec::LineFile file = textrec::LineFile::from_memory(content, tmpl::template_unit, "template");
+    const tmpl::TemplateTable table = tmpl::analyse_template(file);
+
+    std::int32_t count = 0;
+    while (static_cast<std::size_t>(count) < lines.size() && !lines[static_cast<std::size_t>(count)].end_mark) ++count;
+    FUZZ_CHECK(table.NLINE == count);
+    FUZZ_CHECK(table.STDINCONTENT.size() == static_cast<std::size_t>(count));
+
+    std::int32_t start = 0;
+    std::int32_t end = count;
+    int blanks = 0;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        const std::string_view text = lines[static_cast<std::size_t>(i - 1)].text;
+        tmpl::Line expected;
+        expected.assign(text);
+        FUZZ_CHECK(table.entry(i) == expected);
+        if (text.substr(0, 79).find_first_not_of(' ') != std::string_view::npos) continue;
+        ++blanks;
+        if (blanks == 2) start = i + 2;
+        if (blanks == 3) end = i - 1;
+    }
+    FUZZ_CHECK(table.IGEOMSTART == start);
+    FUZZ_CHECK(table.IGEOMEND == end);
+    return 0;
+}

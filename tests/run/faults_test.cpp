@@ -1,0 +1,411 @@
+// Real faults during a whole run: full disks, refused permissions, files that
+// vanish or turn into directories, FIFOs and devices, broken standard streams
+// and signals. Each ends with its diagnostic (or message) and exit status;
+// nothing hangs, and the files of points finished before the fault stay whole.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "job_fixture.hpp"
+#include "support/program_runner.hpp"
+#include "textrec/failure.hpp"
+#include "textrec/line_file.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace jobfixture;
+using testsupport::read_file;
+using testsupport::RunOptions;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+const std::vector<std::string> as_nobody = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+
+std::string absolute(const TempDir& dir) { return fs::canonical(dir.path()).string() + "/"; }
+
+std::string diagnostic(int number, std::string_view message, int unit, std::string_view file) {
+    return "parvolite: severe (" + std::to_string(number) + "): " + std::string(message) + ", unit " +
+           std::to_string(unit) + ", file " + std::string(file) + "\n";
+}
+
+std::string number4(int point) {
+    std::string n = std::to_string(point);
+    return std::string(4 - n.size(), '0') + n;
+}
+
+// The file of point k (1 to 3) in mode 3 with prefix p.
+std::string point_file(int k) {
+    return "%chk=p" + number4(k) + ".chk\n" + head_marked + std::string(geometry[k - 1]) + tail + "p" + number4(k) +
+           ".wfn\n\n";
+}
+
+// Generating lines name the files as the template path was typed.
+std::string generating(int from, int to, std::string_view base = "water_sp") {
+    std::string lines;
+    for (int k = from; k <= to; ++k) lines += " Generating " + std::string(base) + number4(k) + ".gjf\n";
+    return lines;
+}
+
+// Point files of the job's template left in the directory.
+int point_files_in(const fs::path& dir) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().starts_with("water_sp0")) ++n;
+    return n;
+}
+
+TEST(Faults, DiskFullAtAPointFileIsDiagnostic38AndEarlierPointsStayWhole) {
+    TempDir dir;
+    write_job(dir.path());
+    fs::create_symlink("/dev/full", dir / "water_sp0002.gjf");
+    const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"));
+    const std::string abs = absolute(dir);
+    EXPECT_EQ(r.status, 38);
+    EXPECT_EQ(r.err, diagnostic(38, "error during write", 20, abs + "water_sp0002.gjf"));
+    EXPECT_EQ(r.out, dialogue(3) + generating(1, 2));
+    EXPECT_EQ(read_file(dir / "water_sp0001.gjf"), point_file(1));
+    EXPECT_TRUE(fs::is_symlink(dir / "water_sp0002.gjf"));
+    EXPECT_FALSE(fs::exists(dir / "water_sp0003.gjf"));
+}
+
+TEST(Faults, ReadOnlyPointFileIsDiagnostic47AndNotEmptied) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    write_job(dir.path());
+    write_file(dir / "water_sp0001.gjf", "an older point file\n");
+    fs::permissions(dir / "water_sp0001.gjf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    RunOptions options;
+    options.wrapper = as_nobody;
+    const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"), options);
+    const std::string abs = absolute(dir);
+    EXPECT_EQ(r.status, 47);
+    EXPECT_EQ(r.err, diagnostic(47, "write to READONLY file", 20, abs + "water_sp0001.gjf"));
+    EXPECT_EQ(read_file(dir / "water_sp0001.gjf"), "an older point file\n");
+    EXPECT_FALSE(fs::exists(dir / "water_sp0002.gjf"));
+}
+
+// The prompts' existence test passes (the directory may be searched); the
+// open that follows is refused.
+TEST(Faults, UnreadableInputIsDiagnostic9ForItsUnit) {
+    struct Case {
+        std::string_view file;
+        int unit;
+        std::string out_tail;  // what follows the template prompt
+    };
+    const Case cases[] = {
+        {template_name, 11, ""},
+        {scan_name, 10, " \n" + std::string(mode_prompt) + std::string(prefix_prompt) + std::string(explanation[3])},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        fs::permissions(dir.path(), fs::perms::all);
+        write_job(dir.path());
+        fs::permissions(dir / c.file, fs::perms::owner_read | fs::perms::owner_write);
+        RunOptions options;
+        options.wrapper = as_nobody;
+        const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"), options);
+        EXPECT_EQ(r.status, 9);
+        EXPECT_EQ(r.err, diagnostic(9, "permission to access file denied", c.unit, absolute(dir) + std::string(c.file)));
+        EXPECT_EQ(r.out, std::string(banner) + std::string(scan_prompt) + " \n" + std::string(template_prompt) +
+                             c.out_tail);
+        EXPECT_EQ(point_files_in(dir.path()), 0);
+    }
+}
+
+// The scan output is opened only after the mode and the prefix: what stands
+// at its path then decides.
+TEST(Faults, ScanOutputChangedAtTheModePromptFailsItsOpen) {
+    struct Case {
+        const char* what;
+        void (*change)(const fs::path& dir);
+        int number;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"removed", [](const fs::path& d) { fs::remove(d / "in" / scan_name); }, 29, "file not found"},
+        {"replaced by a directory",
+         [](const fs::path& d) {
+             fs::remove(d / "in" / scan_name);
+             fs::create_directory(d / "in" / scan_name);
+         },
+         30, "open failure"},
+        {"its directory replaced by a file",
+         [](const fs::path& d) {
+             fs::rename(d / "in", d / "in.old");
+             write_file(d / "in", "a file now\n");
+         },
+         43, "file name specification error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::create_directory(dir / "in");
+        write_file(dir / "in" / scan_name, scan_output());
+        write_file(dir / template_name, template_text);
+        RunOptions options;
+        const fs::path d = dir.path();
+        options.stages = {{std::string(mode_prompt), [&](int) { c.change(d); }, "3\np\n", nullptr}};
+        const std::string scan_path = "in/" + std::string(scan_name);
+        const auto r = testsupport::run_program(dir.path(), scan_path + "\n" + std::string(template_name) + "\n",
+                                                options);
+        EXPECT_EQ(r.stages_run, 1);
+        EXPECT_EQ(r.status, c.number);
+        EXPECT_EQ(r.err, diagnostic(c.number, c.message, 10, absolute(dir) + scan_path));
+        EXPECT_EQ(r.out, dialogue(3));
+        EXPECT_EQ(point_files_in(dir.path()), 0);
+    }
+}
+
+// A point file's name fails at its open: its directory turned into a file
+// after the template was read, or the whole name grew past the system's
+// limit (the working directory is just short enough for the template).
+TEST(Faults, PointFileNameErrorsAreDiagnostic43) {
+    {
+        SCOPED_TRACE("directory part is a file");
+        TempDir dir;
+        write_file(dir / scan_name, scan_output());
+        fs::create_directory(dir / "sub");
+        write_file(dir / "sub" / template_name, template_text);
+        RunOptions options;
+        const fs::path d = dir.path();
+        options.stages = {{std::string(mode_prompt),
+                           [&](int) {
+                               fs::rename(d / "sub", d / "sub.old");
+                               write_file(d / "sub", "a file now\n");
+                           },
+                           "3\np\n", nullptr}};
+        const auto r = testsupport::run_program(
+            dir.path(), std::string(scan_name) + "\nsub/" + std::string(template_name) + "\n", options);
+        const std::string abs = absolute(dir);
+        EXPECT_EQ(r.status, 43);
+        EXPECT_EQ(r.err, diagnostic(43, "file name specification error", 20, abs + "sub/water_sp0001.gjf"));
+        EXPECT_EQ(r.out, dialogue(3) + generating(1, 1, "sub/water_sp"));
+        EXPECT_EQ(read_file(dir / "sub"), "a file now\n");
+    }
+    {
+        SCOPED_TRACE("name longer than the system allows");
+        TempDir dir;
+        write_job(dir.path());
+        // "<cwd>/t.gjf" stays below PATH_MAX, "<cwd>/t0001.gjf" reaches it.
+        fs::path deep = fs::canonical(dir.path());
+        const std::size_t wanted = PATH_MAX - 8;
+        while (wanted - deep.string().size() > 402) deep /= std::string(200, 'd');
+        const std::size_t rest = wanted - deep.string().size() - 2;
+        deep /= std::string(rest / 2, 'd');
+        deep /= std::string(rest - rest / 2, 'e');
+        ASSERT_EQ(deep.string().size(), wanted);
+        fs::create_directories(deep);
+        write_file(deep / "t.gjf", template_text);
+        const std::string scan_path = fs::canonical(dir.path()).string() + "/" + std::string(scan_name);
+        const auto r = testsupport::run_program(deep, answers(scan_path, "t.gjf", "3", "p"));
+        EXPECT_EQ(r.status, 43);
+        EXPECT_EQ(r.err, diagnostic(43, "file name specification error", 20, deep.string() + "/t0001.gjf"));
+        EXPECT_EQ(r.out, dialogue(3) + generating(1, 1, "t"));
+    }
+}
+
+// The opens at the two prompts cannot meet a bad name in a run (the prompt
+// re-asks for a name that names nothing), so both opens are tried directly.
+TEST(Faults, OpensOfBadNamesAreDiagnostic43) {
+    TempDir dir;
+    write_file(dir / "plain", "text\n");
+    const std::string abs = absolute(dir);
+    std::string too_long_path = abs;
+    while (too_long_path.size() <= PATH_MAX) too_long_path += "d/../";
+    too_long_path += "plain";
+    const std::string names[] = {
+        abs + "plain/x.gjf",                   // a file where a directory is needed
+        abs + std::string(NAME_MAX + 1, 'n'),  // one component too long
+        too_long_path,                         // the whole name too long
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 80));
+        for (const int unit : {10, 11, 20}) {
+            try {
+                if (unit == 20)
+                    textrec::LineFile::openreplace(name, unit);
+                else
+                    textrec::LineFile::openold(name, unit);
+                ADD_FAILURE() << "opened, unit " << unit;
+            } catch (const textrec::IoFailure& failure) {
+                EXPECT_EQ(failure.number(), 43);
+                EXPECT_EQ(failure.unit(), unit);
+                EXPECT_EQ(failure.file(), name);
+            }
+        }
+    }
+    EXPECT_EQ(read_file(dir / "plain"), "text\n");
+}
+
+TEST(Faults, FailingStandardOutputIsDiagnostic38NotADeathBySignal) {
+    const std::string stdout_failure = diagnostic(38, "error during write", -1, "stdout");
+    {
+        SCOPED_TRACE("closed pipe from the start");
+        TempDir dir;
+        write_job(dir.path());
+        RunOptions options;
+        options.close_stdout = true;
+        const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"), options);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 38);
+        EXPECT_EQ(r.err, stdout_failure);
+        EXPECT_EQ(point_files_in(dir.path()), 0);
+    }
+    {
+        SCOPED_TRACE("/dev/full");
+        TempDir dir;
+        write_job(dir.path());
+        RunOptions options;
+        options.stdout_file = "/dev/full";
+        const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"), options);
+        EXPECT_EQ(r.status, 38);
+        EXPECT_EQ(r.err, stdout_failure);
+    }
+    {
+        // The reader goes away while the prefix is asked: the files are
+        // written, the report of them fails.
+        SCOPED_TRACE("reader gone at the prefix prompt");
+        TempDir dir;
+        write_job(dir.path());
+        RunOptions options;
+        RunOptions::Stage stage{std::string(prefix_prompt), nullptr, "p\n", nullptr};
+        stage.then_close_stdout = true;
+        options.stages = {stage};
+        const auto r = testsupport::run_program(
+            dir.path(), std::string(scan_name) + "\n" + std::string(template_name) + "\n3\n", options);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 38);
+        EXPECT_EQ(r.err, stdout_failure);
+        for (int k = 1; k <= 3; ++k) EXPECT_EQ(read_file(dir / ("water_sp" + number4(k) + ".gjf")), point_file(k));
+    }
+}
+
+TEST(Faults, UnusableStandardInputIsDiagnostic39) {
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed descriptor" : "a directory");
+        TempDir dir;
+        RunOptions options;
+        if (closed)
+            options.close_stdin = true;
+        else
+            options.stdin_file = dir.path();
+        const auto r = testsupport::run_program(dir.path(), "", options);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 39);
+        EXPECT_EQ(r.err, diagnostic(39, "error during read", -4, "stdin"));
+        EXPECT_EQ(r.out, std::string(banner) + std::string(scan_prompt));
+    }
+}
+
+// A FIFO without a writer and a character device pass the prompts'
+// existence test; the open refuses them at once, without waiting for a
+// writer and without reading.
+TEST(Faults, FifoOrDeviceAsInputIsDiagnostic30) {
+    struct Case {
+        const char* what;
+        bool is_template;
+        bool fifo;  // otherwise /dev/zero
+    };
+    const Case cases[] = {
+        {"scan output FIFO", false, true},
+        {"template FIFO", true, true},
+        {"scan output /dev/zero", false, false},
+        {"template /dev/zero", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_job(dir.path());
+        const std::string name = absolute(dir) + "odd";
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+        }
+        const std::string path = c.fifo ? name : "/dev/zero";
+        const auto r = testsupport::run_program(
+            dir.path(), c.is_template ? answers(scan_name, path, "3", "p") : answers(path, template_name, "3", "p"));
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 30);
+        EXPECT_EQ(r.err, diagnostic(30, "open failure", c.is_template ? 11 : 10, path));
+        EXPECT_EQ(point_files_in(dir.path()), 0);
+    }
+}
+
+// The signal comes in the middle of point 2. Point 2's file is a FIFO that
+// the test reads: the program's write blocks once the FIFO is full, so the
+// signal is sent while the loop is surely inside that point; the FIFO is then
+// drained and the loop reaches its next check.
+class Interruption : public testing::TestWithParam<int> {};
+
+TEST_P(Interruption, StopsTheLoopRemovesTheUnfinishedFileAndKeepsTheOthers) {
+    const int sig = GetParam();
+    constexpr int atoms = 20000;  // a point is more than the write buffer and the FIFO hold
+    std::string table_rows;
+    std::string geometry_lines;
+    for (int i = 0; i < atoms; ++i) {
+        table_rows += "      1          6           0        0.100000    0.200000   -0.300000\n";
+        geometry_lines += "C     0.10000000  0.20000000 -0.30000000\n";
+    }
+    std::string scan(scan_prologue);
+    scan += " NAtoms=   " + std::to_string(atoms) + " NActive=   " + std::to_string(atoms) + "\n";
+    for (int k = 0; k < 3; ++k) scan += zmatrix_table(table_rows) + std::string(scan_interlude);
+    const std::string whole_point = head_plain + geometry_lines + tail;
+
+    TempDir dir;
+    write_file(dir / scan_name, scan);
+    write_file(dir / template_name, template_text);
+    const std::string second = absolute(dir) + "water_sp0002.gjf";
+    ASSERT_EQ(::mkfifo(second.c_str(), 0644), 0);
+    const int fifo = ::open(second.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+
+    std::string received;
+    RunOptions options;
+    RunOptions::Stage stage{"",
+                            [&](int pid) {
+                                ::kill(pid, sig);
+                                ::fcntl(fifo, F_SETFL, 0);
+                                char buf[65536];
+                                for (ssize_t got; (got = ::read(fifo, buf, sizeof buf)) != 0;)
+                                    if (got > 0) received.append(buf, static_cast<std::size_t>(got));
+                            },
+                            "",
+                            [&](int) {
+                                pollfd p{fifo, POLLIN, 0};
+                                return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+                            }};
+    options.stages = {stage};
+    const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "0", ""), options);
+    ::close(fifo);
+
+    ASSERT_EQ(r.stages_run, 1) << r.status << "\n" << r.err << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 128 + sig);
+    EXPECT_EQ(r.err, "parvolite: interrupted by signal " + std::to_string(sig) + "; the incomplete file " + second +
+                         " was removed\n");
+    EXPECT_EQ(r.out, dialogue(0) + generating(1, 2));
+    EXPECT_TRUE(read_file(dir / "water_sp0001.gjf") == whole_point);
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_EQ(point_files_in(dir.path()), 1);
+    // What went out of point 2 before the stop is a true beginning of it.
+    EXPECT_GT(received.size(), 0u);
+    EXPECT_LT(received.size(), whole_point.size());
+    EXPECT_TRUE(whole_point.starts_with(received));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Interruption, testing::Values(SIGINT, SIGTERM),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == SIGINT ? "SIGINT" : "SIGTERM";
+                         });
+
+}  // namespace
