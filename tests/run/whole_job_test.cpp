@@ -188,6 +188,10 @@ TEST(WholeJob, TemplateEdgeCases) {
          long_route + "\n\n" + long_text + "\n\n0 1\nH 0 0 0\n\n" + long_text + "\n",
          "%chk=p0001.chk\n" + long_route.substr(0, 79) + " out=wfn\n" + L79("") + long_text.substr(0, 79) + "\n" +
              L79("") + L79("0 1") + geo + L79("") + long_text.substr(0, 79) + "\n" + "p0001.wfn\n\n"},
+        {"a hash past column 79 is cut away and marks nothing",
+         std::string(85, '-') + "#\n\nt\n\n0 1\nH 0 0 0\n",
+         "%chk=p0001.chk\n" + std::string(79, '-') + "\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo +
+             "p0001.wfn\n\n"},
         {"blank lines after the third and a hash in the tail change nothing",
          "#p hf\n\nt\n\n0 1\nH 0 0 0\n\n#p tail route\n\n   \n\nend\n",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo + L79("") +
@@ -337,6 +341,22 @@ TEST(WholeJob, MoreThan9999PointsGetLongerNumbers) {
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.path().extension() == ".gjf";
     EXPECT_EQ(files, 10001 + 1);
+
+    // The fifth digit takes one more column of the name field: a template path
+    // of 196 characters fits up to point 9999 and no further.
+    const std::string folder(196 - 6, 'd');
+    std::filesystem::create_directory(dir / folder);
+    testsupport::write_file(dir / folder / "t.gjf", "#p hf\n\nH\n\n0 2\n");
+    const auto longer = testsupport::run_program(dir.path(), answers(scan_name, folder + "/t.gjf", "0", "p"));
+    EXPECT_EQ(longer.status, 66);
+    EXPECT_EQ(longer.err,
+              "parvolite: severe (66): output statement overflows record, unit 0, file Internal Formatted Write\n");
+    const std::string last = " Generating " + folder + "/t9999.gjf\n";
+    ASSERT_GE(longer.out.size(), last.size());
+    EXPECT_EQ(longer.out.substr(longer.out.size() - last.size()), last);
+    EXPECT_EQ(read_file(dir / folder / "t9999.gjf"), L79("#p hf") + L79("") + L79("H") + L79("") + L79("0 2") +
+                                                         "H     0.00000000  0.00000000  8.50000000\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / folder / "t10000.gjf"));
 }
 
 // A template without a geometry section stops the run before the mode prompt.
@@ -395,6 +415,20 @@ TEST(WholeJob, AtomicNumbersBeyondTheTable) {
     for (const char* symbol : {"Bq", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og", "X ", "X ", "X ", "X "})
         geo += std::string(symbol) + "    0.00000000  0.00000000  0.00000000\n";
     EXPECT_EQ(read_file(dir / "water_sp0001.gjf"), L79("#") + L79("") + L79("t") + L79("") + L79("0 1") + geo);
+}
+
+// No row is read when the count is zero or less; the search for the next
+// table goes on under the label's five lines.
+TEST(WholeJob, NoGeometryLinesForACountOfZeroOrLess) {
+    for (const char* count : {" NAtoms=    0\n", " NAtoms=   -2\n"}) {
+        SCOPED_TRACE(count);
+        TempDir dir;
+        const auto r = run_job(dir.path(), scan_with(count, {zmatrix_table(rows1), zmatrix_table(rows2)}),
+                               template_text, "1");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, normal_transcript(1, 2, r.pid));
+        EXPECT_EQ(read_file(dir / "water_sp0002.gjf"), head_marked + tail + "p0002.wfn\n\n");
+    }
 }
 
 TEST(WholeJob, AtomCountComesFromTheFirstNAtomsLine) {

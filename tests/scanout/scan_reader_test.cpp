@@ -94,6 +94,11 @@ TEST_P(LocLabel, FindsTheLabelWithinTheFirst200Columns) {
         {"0x1A with more text is a line", "\x1A \n x\x1A\nZ-Matrix orientation:\n", 1, "Z-Matrix orientation:"},
         {"0x1A with two CRs is a line", "\x1A\r\r\nZ-Matrix orientation:\n", 1, "Z-Matrix orientation:"},
         {"empty file", "", 0, "<end -1>"},
+        // Lines longer than the disk reader's block.
+        {"label early in a very long line", "a\n Z-Matrix orientation:" + std::string(3 << 20, 'w') + "\nb\n", 1,
+         " Z-Matrix orientation:" + std::string(178, 'w')},
+        {"label late in a very long line", "a\n" + std::string(3 << 20, 'w') + "Z-Matrix orientation:\nZ-Matrix orientation: b\n",
+         1, "Z-Matrix orientation: b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,7 +159,7 @@ TEST_P(LocLabel, AgreesWithTheLineByLineSearch) {
         }
         if (GetParam() == Source::disk && round == 0) {
             // A line with the label early in it that is longer than a block.
-            content += "  Z-Matrix orientation: long" + std::string((std::size_t{1} << 21), 'w') + "\n";
+            content += "\n  Z-Matrix orientation: long" + std::string((std::size_t{1} << 21), 'w') + "\n";
         }
         SCOPED_TRACE(testing::Message() << "round " << round);
         Opened bulk(GetParam(), content);
