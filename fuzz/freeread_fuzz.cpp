@@ -30,7 +30,7 @@ void read_once(textrec::LineFile& file, Targets& t, unsigned list) {
     using textrec::into;
     switch (list) {
         case 0: textrec::freeread(file, {into(t.t79), into(t.i1)}); break;  // the atom count line
-        case 1:                                                            // an atom row
+        case 1:                                                             // an atom row
             textrec::freeread(file, {into(t.i1), into(t.i2), into(t.i3), into(t.r1), into(t.r2), into(t.r3)});
             break;
         case 2: textrec::freeread(file, {into(t.i1)}); break;  // the mode

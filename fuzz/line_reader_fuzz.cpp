@@ -114,9 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const unsigned op = script[i] % 5;
         const unsigned param = script[i] / 5;
         switch (op) {
-            case 0:
-                check_read_record(file, m, param);
-                break;
+            case 0: check_read_record(file, m, param); break;
             case 1:
                 file.stepback();
                 if (m.last) m.next = *m.last;
@@ -126,9 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 m.next = 0;
                 m.last.reset();
                 break;
-            case 3:
-                check_characters(file, m, param >= 40 ? SIZE_MAX : param);
-                break;
+            case 3: check_characters(file, m, param >= 40 ? SIZE_MAX : param); break;
             case 4: {
                 const std::string_view label = labels[param % 7];
                 std::size_t columns = column_limits[(param / 7) % 8];

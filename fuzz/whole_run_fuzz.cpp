@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string prefix_line(take_line(rest));
     const std::size_t split = rest.find(separator);
     const std::string template_text(rest.substr(0, split));
-    const std::string scan_text(split == std::string_view::npos ? std::string_view{} : rest.substr(split + separator.size()));
+    const std::string scan_text(split == std::string_view::npos ? std::string_view{}
+                                                                : rest.substr(split + separator.size()));
 
     std::string console_text;
     std::deque<std::string> files;

@@ -116,9 +116,10 @@ TEST(Faults, UnreadableInputIsDiagnostic9ForItsUnit) {
         options.wrapper = as_nobody;
         const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"), options);
         EXPECT_EQ(r.status, 9);
-        EXPECT_EQ(r.err, diagnostic(9, "permission to access file denied", c.unit, absolute(dir) + std::string(c.file)));
-        EXPECT_EQ(r.out, std::string(banner) + std::string(scan_prompt) + " \n" + std::string(template_prompt) +
-                             c.out_tail);
+        EXPECT_EQ(r.err,
+                  diagnostic(9, "permission to access file denied", c.unit, absolute(dir) + std::string(c.file)));
+        EXPECT_EQ(r.out,
+                  std::string(banner) + std::string(scan_prompt) + " \n" + std::string(template_prompt) + c.out_tail);
         EXPECT_EQ(point_files_in(dir.path()), 0);
     }
 }
@@ -157,8 +158,8 @@ TEST(Faults, ScanOutputChangedAtTheModePromptFailsItsOpen) {
         const fs::path d = dir.path();
         options.stages = {{std::string(mode_prompt), [&](int) { c.change(d); }, "3\np\n", nullptr}};
         const std::string scan_path = "in/" + std::string(scan_name);
-        const auto r = testsupport::run_program(dir.path(), scan_path + "\n" + std::string(template_name) + "\n",
-                                                options);
+        const auto r =
+            testsupport::run_program(dir.path(), scan_path + "\n" + std::string(template_name) + "\n", options);
         EXPECT_EQ(r.stages_run, 1);
         EXPECT_EQ(r.status, c.number);
         EXPECT_EQ(r.err, diagnostic(c.number, c.message, 10, absolute(dir) + scan_path));
@@ -388,7 +389,8 @@ TEST_P(Interruption, StopsTheLoopRemovesTheUnfinishedFileAndKeepsTheOthers) {
     const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "0", ""), options);
     ::close(fifo);
 
-    ASSERT_EQ(r.stages_run, 1) << r.status << "\n" << r.err << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
+    ASSERT_EQ(r.stages_run, 1) << r.status << "\n"
+                               << r.err << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 128 + sig);
     EXPECT_EQ(r.err, "parvolite: interrupted by signal " + std::to_string(sig) + "; the incomplete file " + second +

@@ -50,12 +50,12 @@ struct RunOptions {
 };
 
 struct RunResult {
-    int status = -1;       // exit status, or -1 when killed by a signal
-    int signal = 0;        // terminating signal, if any
+    int status = -1;  // exit status, or -1 when killed by a signal
+    int signal = 0;   // terminating signal, if any
     bool timed_out = false;
-    int pid = 0;           // process number of the program
-    long max_rss_kb = 0;   // peak resident memory of the program (ru_maxrss)
-    int stages_run = 0;    // how many RunOptions::stages were reached
+    int pid = 0;          // process number of the program
+    long max_rss_kb = 0;  // peak resident memory of the program (ru_maxrss)
+    int stages_run = 0;   // how many RunOptions::stages were reached
     std::string out;
     std::string err;
 };
