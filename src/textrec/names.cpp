@@ -33,7 +33,12 @@ std::string resolve_name(std::string_view field) {
         const char* home = std::getenv("HOME");
         name.replace(0, 1, home != nullptr ? home : "");
     }
-    if (!name.starts_with('/')) name = working_directory() + "/" + name;
+    if (!name.starts_with('/')) {
+        // Without a working directory (removed, or beyond the system's limit)
+        // the name stays relative: an empty one would make it a name in "/".
+        const std::string cwd = working_directory();
+        if (!cwd.empty()) name = cwd + "/" + name;
+    }
     return name;
 }
 

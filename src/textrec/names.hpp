@@ -8,7 +8,8 @@ namespace textrec {
 
 // Name rule: leading blanks and trailing blanks and NULs dropped, "~/" taken
 // from HOME (or dropped without it), relative names made absolute from the
-// working directory. Empty when nothing names a file.
+// working directory (kept relative when it cannot be had). Empty when nothing
+// names a file.
 std::string resolve_name(std::string_view field);
 
 // Whether the path names an existing entry that is not a directory

@@ -216,6 +216,28 @@ TEST(Faults, PointFileNameErrorsAreDiagnostic43) {
     }
 }
 
+// The working directory removed after the template was read: a relative
+// point file name can no longer be made absolute. It must not be taken as
+// a name in the root directory; the create fails where the user meant it.
+TEST(Faults, WorkingDirectoryRemovedAtTheModePromptWritesNothingElsewhere) {
+    TempDir dir;
+    write_file(dir / scan_name, scan_output());
+    fs::create_directory(dir / "work");
+    const std::string tmpl = "parvolite-cwd-gone.gjf";
+    write_file(dir / "work" / tmpl, template_text);
+    const fs::path stray = fs::path("/") / "parvolite-cwd-gone0001.gjf";
+    ASSERT_FALSE(fs::exists(stray));
+    RunOptions options;
+    const fs::path work = dir / "work";
+    options.stages = {{std::string(mode_prompt), [&](int) { fs::remove_all(work); }, "0\n\n", nullptr}};
+    const auto r = testsupport::run_program(work, absolute(dir) + std::string(scan_name) + "\n" + tmpl + "\n", options);
+    const bool written_in_root = fs::exists(stray);
+    fs::remove(stray);
+    EXPECT_FALSE(written_in_root);
+    EXPECT_EQ(r.status, 29);
+    EXPECT_EQ(r.err, diagnostic(29, "file not found", 20, "parvolite-cwd-gone0001.gjf"));
+}
+
 // The opens at the two prompts cannot meet a bad name in a run (the prompt
 // re-asks for a name that names nothing), so both opens are tried directly.
 TEST(Faults, OpensOfBadNamesAreDiagnostic43) {
