@@ -1,0 +1,152 @@
+// The zero-filled integer field and the fixed-point real field.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "textrec/layout.hpp"
+
+namespace {
+
+std::string zero_filled(std::int64_t value, int w, int m) {
+    char out[textrec::max_field_width];
+    const int n = textrec::format_zero_filled(out, value, w, m);
+    return {out, static_cast<std::size_t>(n)};
+}
+
+std::string fixed_point(double value, int w = 12, int d = 8) {
+    char out[textrec::max_field_width];
+    const int n = textrec::format_fixed_point(out, value, w, d);
+    return {out, static_cast<std::size_t>(n)};
+}
+
+TEST(NumberField, ZeroFilledInteger) {
+    struct Case {
+        std::int64_t value;
+        int w, m;
+        const char* field;
+    };
+    constexpr std::int32_t max = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t min = std::numeric_limits<std::int32_t>::min();
+    const Case cases[] = {
+        {0, 4, 4, "0000"},   {1, 4, 4, "0001"},   {7, 4, 4, "0007"},   {42, 4, 4, "0042"},
+        {999, 4, 4, "0999"}, {9999, 4, 4, "9999"}, {10000, 4, 4, "****"}, {123456, 4, 4, "****"},
+        {max, 4, 4, "****"}, {-1, 4, 4, "****"}, {-5, 4, 4, "****"}, {-9999, 4, 4, "****"},
+        {min, 4, 4, "****"},
+        // Wider fields: the sign goes before the zero fill, blanks fill the rest.
+        {-5, 5, 4, "-0005"}, {5, 5, 4, " 0005"}, {-7, 6, 2, "   -07"}, {12345, 6, 2, " 12345"},
+        {-12345, 6, 2, "-12345"}, {-123456, 6, 2, "******"}, {0, 3, 1, "  0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " w " + std::to_string(c.w) + " m " + std::to_string(c.m));
+        EXPECT_EQ(zero_filled(c.value, c.w, c.m), c.field);
+    }
+}
+
+TEST(NumberField, FixedPointRows) {
+    struct Case {
+        double value;
+        const char* field;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {0.0, "  0.00000000"},
+        {-0.0, "  0.00000000"},
+        {-0.000000004, "  0.00000000"},
+        {-0.000000001, "  0.00000000"},
+        {-0.000000005, " -0.00000001"},  // just above the halfway point in binary
+        {0.000000006, "  0.00000001"},
+        {-0.000000006, " -0.00000001"},
+        {1.5, "  1.50000000"},
+        {-0.25, " -0.25000000"},
+        {-12.3456789, "-12.34567890"},
+        {123.456789012, "123.45678901"},
+        {999.99999999, "999.99999999"},
+        {999.999999996, "************"},
+        {-100.0, "************"},
+        {-99.999999994, "-99.99999999"},
+        {-99.999999996, "************"},
+        {1000.0, "************"},
+        {1e300, "************"},
+        {-1e300, "************"},
+        {std::numeric_limits<double>::max(), "************"},
+        {0.001953125, "  0.00195312"},  // exact halves go to the even neighbour
+        {0.005859375, "  0.00585938"},
+        {100.001953125, "100.00195312"},
+        {-0.001953125, " -0.00195312"},
+        {std::numeric_limits<double>::denorm_min(), "  0.00000000"},
+        {std::nan(""), "         NaN"},
+        {-std::nan(""), "         NaN"},
+        {inf, "    Infinity"},
+        {-inf, "   -Infinity"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.value));
+        EXPECT_EQ(fixed_point(c.value), c.field);
+    }
+}
+
+TEST(NumberField, FixedPointOtherWidths) {
+    // With one column more than the point and the decimals, a negative value
+    // below 1 gives up its "0" for the sign.
+    EXPECT_EQ(fixed_point(-0.25, 10, 8), "-.25000000");
+    EXPECT_EQ(fixed_point(0.25, 10, 8), "0.25000000");
+    EXPECT_EQ(fixed_point(-1.25, 10, 8), "**********");
+    EXPECT_EQ(fixed_point(-0.25, 11, 8), "-0.25000000");
+    EXPECT_EQ(fixed_point(-2.5, 6, 2), " -2.50");
+    EXPECT_EQ(fixed_point(-std::numeric_limits<double>::infinity(), 8, 2), "********");
+    EXPECT_EQ(fixed_point(std::numeric_limits<double>::infinity(), 8, 2), "Infinity");
+    EXPECT_EQ(fixed_point(std::nan(""), 2, 0), "**");
+}
+
+// The field built from an exactly rounded "%.8f" of the magnitude.
+std::string oracle_field(double value) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.8f", std::fabs(value));
+    std::string body = text;
+    const bool zero = body.find_first_of("123456789") == std::string::npos;
+    if (std::signbit(value) && !zero) body = "-" + body;
+    if (body.size() > 12) return std::string(12, '*');
+    return std::string(12 - body.size(), ' ') + body;
+}
+
+TEST(NumberField, FixedPointAgreesWithExactRoundingOnRandomValues) {
+    std::mt19937_64 rng(31337);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 4);
+    for (int i = 0; i < 200000; ++i) {
+        double value = 0.0;
+        switch (i % 4) {
+            case 0: value = mantissa(rng) * std::pow(10.0, exponent(rng)); break;
+            case 1: {
+                // Decimal values on the rounding digit and just past it.
+                const double base = std::floor(mantissa(rng) * 1e10) / 1e8;
+                value = base + (static_cast<int>(rng() % 3) - 1) * 5e-9;
+                break;
+            }
+            case 2: value = static_cast<double>(rng() % 2000000) / 512.0; break;  // odd ones are exact halves
+            default: {
+                const std::uint64_t bits = rng();
+                std::memcpy(&value, &bits, sizeof value);
+                if (!std::isfinite(value)) continue;
+                break;
+            }
+        }
+        if (rng() % 2 == 0) value = -value;
+        const std::string want = oracle_field(value);
+        const std::string got = fixed_point(value);
+        if (got != want) {
+            ADD_FAILURE() << "value " << testing::PrintToString(value) << ": got \"" << got << "\", want \"" << want
+                          << "\"";
+            return;
+        }
+    }
+}
+
+}  // namespace
