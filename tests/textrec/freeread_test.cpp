@@ -6,7 +6,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -218,6 +222,62 @@ TEST_P(FreeRead, AtomCountAndAtomRowLines) {
         {"malformed in a row", "1 2 3 0.0 0.0 0.0.0\n", "iiirrr", {}, 59},
         {"many digits in a row", "1 0.12345678901234567890123 1e-5\n", "irr", {1, 0.12345678901234567890123, 1e-5}, 0},
     }, GetParam());
+}
+
+// Rows of three integers and three reals written in many forms, some lying
+// across the end of the first read buffer, read back and compared with the
+// values they were written from.
+TEST_P(FreeRead, RandomNumberRowsMatchTheirValues) {
+    std::mt19937_64 rng(8086);
+    struct Row {
+        std::int32_t ints[3];
+        double reals[3];
+    };
+    std::string bytes = std::string(textrec::LineFile::file_buffer_size - 700, '-') + "\n";
+    std::vector<Row> rows;
+    const char* separators[] = {" ", "  ", "\t", " \t ", ",", " , "};
+    const char* ends[] = {"\n", "\r\n", " \n", "\t 9 extra\n"};
+    for (int r = 0; r < 4000; ++r) {
+        Row row{};
+        std::string line = rng() % 2 ? "   " : "";
+        for (int k = 0; k < 6; ++k) {
+            if (k > 0) line += separators[rng() % (rng() % 4 == 0 ? 6 : 4)];
+            char text[64];
+            if (k < 3) {
+                row.ints[k] = static_cast<std::int32_t>(static_cast<std::int64_t>(rng() % 4000000001ULL) - 2000000000);
+                std::snprintf(text, sizeof text, rng() % 5 == 0 ? "%+d" : "%d", row.ints[k]);
+            } else {
+                const double v = std::ldexp(static_cast<double>(rng() % (1ULL << 53)), static_cast<int>(rng() % 80) - 90) *
+                                 (rng() % 2 ? 1 : -1);
+                const char* forms[] = {"%.6f", "%.17g", "%.10e", "%.3E", "%.15g", "%.20f"};
+                std::snprintf(text, sizeof text, forms[rng() % 6], v);
+                std::string t = text;
+                const std::size_t e = t.find_first_of("eE");
+                if (e != std::string::npos && rng() % 2) t[e] = "DdQq"[rng() % 4];
+                std::snprintf(text, sizeof text, "%s", t.c_str());
+                std::string for_strtod = t;
+                if (e != std::string::npos) for_strtod[e] = 'e';
+                row.reals[k - 3] = std::strtod(for_strtod.c_str(), nullptr);
+            }
+            line += text;
+        }
+        bytes += line + ends[rng() % 4];
+        rows.push_back(row);
+    }
+    Opened in(bytes, GetParam());
+    textrec::freeread(in.file(), {});
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE("row " + std::to_string(r + 1));
+        Row got{};
+        textrec::freeread(in.file(), {textrec::into(got.ints[0]), textrec::into(got.ints[1]), textrec::into(got.ints[2]),
+                                      textrec::into(got.reals[0]), textrec::into(got.reals[1]),
+                                      textrec::into(got.reals[2])});
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(got.ints[k], rows[r].ints[k]);
+            ASSERT_EQ(got.reals[k], rows[r].reals[k]);
+        }
+    }
+    EXPECT_EQ(textrec_test::read_into(in.file(), 79), std::nullopt);
 }
 
 TEST_P(FreeRead, EveryReadStartsOnANewLine) {
