@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -45,11 +46,14 @@ TEST(ManPage, HasTheSectionsInOrder) {
 }
 
 // Every diagnostic the program has a message for is explained, besides 0
-// (normal end) and 1 (template without geometry), and nothing else is.
+// (normal end), 1 (template without geometry) and 128 + the signal for an
+// interrupted generation, and nothing else is.
 TEST(ManPage, ExitStatusListsEveryDiagnostic) {
     std::set<int> program;
     program.insert(0);
     program.insert(1);
+    program.insert(128 + SIGINT);
+    program.insert(128 + SIGTERM);
     const std::string_view unknown = textrec::message_text(-1);
     for (int n = 1; n < 1000; ++n)
         if (textrec::message_text(n) != unknown) program.insert(n);
