@@ -192,12 +192,20 @@ TEST_P(FreeRead, Numbers) {
     }, GetParam());
 }
 
+// Built by append: GCC 12 warns falsely (-Wrestrict) on operator+ of a
+// character and a temporary string in these tables.
+std::string in_quotes(std::string_view body, std::string_view after = {}) {
+    std::string text = "'";
+    text.append(body).append("'").append(after);
+    return text;
+}
+
 TEST_P(FreeRead, TextLengthAndEndOfFile) {
     run_cases({
         {"2049 characters", std::string(2049, 'a') + " 5", "ti", {std::string(79, 'a'), 5}, 0},
         {"2050 characters", std::string(2050, 'a'), "t", {}, 59},
-        {"2050 quoted characters", "'" + std::string(2050, 'a') + "'", "t", {}, 59},
-        {"2049 quoted characters over lines", "'" + std::string(1000, 'a') + "\n" + std::string(1049, 'b') + "' 5",
+        {"2050 quoted characters", in_quotes(std::string(2050, 'a')), "t", {}, 59},
+        {"2049 quoted characters over lines", in_quotes(std::string(1000, 'a') + "\n" + std::string(1049, 'b'), " 5"),
          "ti", {std::string(79, 'a'), 5}, 0},
         {"empty file", "", "i", {}, 24},
         {"empty file, no targets", "", "", {}, 24},
