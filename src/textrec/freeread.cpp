@@ -1,5 +1,6 @@
 #include "freeread.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -54,10 +55,58 @@ bool normalise_real(const char* text, std::size_t n, char* out, std::size_t& out
     return i == n;
 }
 
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common short forms (at most 15 significant digits, a small exponent):
+// the digits as an integer and the power of ten are both exact doubles, so
+// one multiplication or division gives the nearest double. False leaves the
+// text to the general conversion, which also judges its syntax.
+bool convert_short_real(const char* text, std::size_t n, double& value) {
+    std::size_t i = 0;
+    const bool negative = n > 0 && text[0] == '-';
+    if (n > 0 && (text[0] == '+' || text[0] == '-')) ++i;
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int exponent = 0;
+    std::size_t mantissa_digits = 0;
+    for (; i < n && is_digit(text[i]); ++i, ++mantissa_digits) {
+        digits = digits * 10 + static_cast<unsigned>(text[i] - '0');
+        if (digits != 0) ++significant;
+    }
+    if (i < n && text[i] == '.') {
+        for (++i; i < n && is_digit(text[i]); ++i, ++mantissa_digits) {
+            digits = digits * 10 + static_cast<unsigned>(text[i] - '0');
+            if (digits != 0) ++significant;
+            --exponent;
+        }
+    }
+    if (mantissa_digits == 0 || significant > 15) return false;
+    if (i < n) {
+        if (!is_exponent_letter(text[i])) return false;
+        ++i;
+        const bool exponent_negative = i < n && text[i] == '-';
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        if (i == n || n - i > 4) return false;
+        int e = 0;
+        for (; i < n; ++i) {
+            if (!is_digit(text[i])) return false;
+            e = e * 10 + (text[i] - '0');
+        }
+        exponent += exponent_negative ? -e : e;
+    }
+    if (exponent < -22 || exponent > 22) return false;
+    const double whole = static_cast<double>(digits);
+    const double magnitude = exponent < 0 ? whole / exact_powers_of_ten[-exponent] : whole * exact_powers_of_ten[exponent];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 }  // namespace
 
 bool convert_real(const char* text, std::size_t n, double& value, bool& out_of_range) {
     out_of_range = false;
+    if (n <= max_value_length && convert_short_real(text, n, value)) return true;
     char buf[max_value_length + 2];
     std::size_t len = 0;
     if (n > max_value_length || !normalise_real(text, n, buf, len)) return false;
@@ -272,7 +321,129 @@ private:
 
 }  // namespace
 
+namespace {
+
+// How the plain-line reading below sees a byte.
+enum : unsigned char { ordinary, separator, special };
+
+constexpr auto byte_classes = [] {
+    std::array<unsigned char, 256> classes{};
+    classes[' '] = classes['\t'] = separator;
+    for (const unsigned char c : {',', '/', '*', '"', '\'', '\r', '\0'}) classes[c] = special;
+    return classes;
+}();
+
+// A real of the plain form [sign] digits [. digits], at most 15 significant
+// digits and at most 22 decimals, from p on: the value (the nearest double,
+// as in convert_short_real), with p moved past it. False when the text at p
+// does not start with that form.
+bool scan_short_real(const char*& p, const char* end, double& value) {
+    const char* q = p;
+    const bool negative = q < end && *q == '-';
+    if (q < end && (*q == '-' || *q == '+')) ++q;
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int decimals = 0;
+    const char* const mantissa = q;
+    for (; q < end && is_digit(*q); ++q) {
+        digits = digits * 10 + static_cast<unsigned>(*q - '0');
+        significant += digits != 0;
+    }
+    std::size_t mantissa_digits = static_cast<std::size_t>(q - mantissa);
+    if (q < end && *q == '.') {
+        const char* const fraction = ++q;
+        for (; q < end && is_digit(*q); ++q) {
+            digits = digits * 10 + static_cast<unsigned>(*q - '0');
+            significant += digits != 0;
+        }
+        decimals = static_cast<int>(q - fraction);
+        mantissa_digits += static_cast<std::size_t>(decimals);
+    }
+    if (mantissa_digits == 0 || significant > 15 || decimals > 22) return false;
+    const double magnitude = static_cast<double>(digits) / exact_powers_of_ten[decimals];
+    value = negative ? -magnitude : magnitude;
+    p = q;
+    return true;
+}
+
+// A read of numbers only from one line that lies wholly in the read buffer
+// and holds nothing but blank- or tab-separated plain values, enough for
+// every target: an atom row. Everything else (commas, slashes, repeats,
+// quotes, CRs inside the line, too few values, a value that does not
+// convert) is left to the general reader, with nothing stored or consumed.
+bool read_plain_line(LineFile& file, std::initializer_list<FreeTarget> targets) {
+    constexpr std::size_t most_targets = 8;
+    if (targets.size() == 0 || targets.size() > most_targets) return false;
+    std::string_view line;
+    std::size_t raw_length = 0;
+    if (!file.peek_buffered_line(line, raw_length)) return false;
+    std::int32_t integers[most_targets];
+    double reals[most_targets];
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    const auto ends_here = [end](const char* q) {
+        return q == end || byte_classes[static_cast<unsigned char>(*q)] == separator;
+    };
+    std::size_t k = 0;
+    for (const FreeTarget& target : targets) {
+        // Table columns are padded with runs of blanks: eight at a time.
+        constexpr std::uint64_t eight_blanks = 0x2020202020202020;
+        for (std::uint64_t word; end - p >= 8 && (std::memcpy(&word, p, 8), word == eight_blanks);) p += 8;
+        while (p < end && byte_classes[static_cast<unsigned char>(*p)] == separator) ++p;
+        const char* const first = p;
+        // Short plain numbers are converted as they are scanned.
+        if (target.kind == FreeTarget::Kind::integer) {
+            const char* q = p;
+            const bool negative = q < end && *q == '-';
+            if (q < end && (*q == '-' || *q == '+')) ++q;
+            std::int32_t value = 0;
+            const char* const digits = q;
+            while (q < end && q - digits < 9 && is_digit(*q)) value = value * 10 + (*q++ - '0');
+            if (q != digits && ends_here(q)) {
+                integers[k++] = negative ? -value : value;
+                p = q;
+                continue;
+            }
+        } else if (target.kind == FreeTarget::Kind::real) {
+            const char* q = p;
+            if (scan_short_real(q, end, reals[k]) && ends_here(q)) {
+                ++k;
+                p = q;
+                continue;
+            }
+        }
+        while (p < end && byte_classes[static_cast<unsigned char>(*p)] == ordinary) ++p;
+        if (p < end && byte_classes[static_cast<unsigned char>(*p)] == special) return false;
+        const auto n = static_cast<std::size_t>(p - first);
+        if (n == 0) return false;
+        bool out_of_range = false;
+        switch (target.kind) {
+            case FreeTarget::Kind::integer:
+                if (!convert_integer(first, n, integers[k], out_of_range) || out_of_range) return false;
+                break;
+            case FreeTarget::Kind::real:
+                if (!convert_real(first, n, reals[k], out_of_range) || out_of_range) return false;
+                break;
+            case FreeTarget::Kind::text:
+                return false;
+        }
+        ++k;
+    }
+    // The rest of the line is dropped, whatever it holds.
+    file.take_buffered_line(raw_length);
+    k = 0;
+    for (const FreeTarget& target : targets) {
+        if (target.kind == FreeTarget::Kind::integer) *target.integer = integers[k];
+        else *target.real = reals[k];
+        ++k;
+    }
+    return true;
+}
+
+}  // namespace
+
 void freeread(LineFile& file, std::initializer_list<FreeTarget> targets) {
+    if (read_plain_line(file, targets)) return;
     FreeReader reader(file);
     reader.read(targets);
 }
