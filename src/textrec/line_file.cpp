@@ -27,10 +27,52 @@ std::string console_name(int fd, const char* fallback) {
     return fallback;
 }
 
+// How common a byte is in a program's text output, roughly: the label search
+// runs memchr on the label's least common byte and compares the whole label
+// only where that byte occurs.
+int commonness(unsigned char c) {
+    if (c == ' ' || c == '-' || c == '.' || c == '\n' || (c >= '0' && c <= '9')) return 4;
+    if (c >= 'a' && c <= 'z') return 3;
+    if (c == '=' || c == ':' || c == ',' || c == '(' || c == ')' || c == 'E' || c == 'D') return 2;
+    if (c >= 'A' && c <= 'Z') return 1;
+    return 2;
+}
+
+std::size_t rarest_byte(std::string_view label) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < label.size(); ++i)
+        if (commonness(static_cast<unsigned char>(label[i])) < commonness(static_cast<unsigned char>(label[best])))
+            best = i;
+    return best;
+}
+
+// The first occurrence of `label` in [p, end), as memmem finds it.
+const char* find_label(const char* p, const char* end, std::string_view label, std::size_t rare) {
+    const std::size_t n = label.size();
+    if (static_cast<std::size_t>(end - p) < n) return nullptr;
+    const int key = static_cast<unsigned char>(label[rare]);
+    // Where label[rare] may stand: from p + rare to end - (n - rare).
+    const char* q = p + rare;
+    const char* const last = end - (n - rare);
+    while (q <= last) {
+        const void* hit = std::memchr(q, key, static_cast<std::size_t>(last - q) + 1);
+        if (hit == nullptr) return nullptr;
+        const char* start = static_cast<const char*>(hit) - rare;
+        if (std::memcmp(start, label.data(), n) == 0) return start;
+        q = static_cast<const char*>(hit) + 1;
+    }
+    return nullptr;
+}
+
 void clear_nonblock(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
+
+// For a descriptor whose only changeable status flag is O_NONBLOCK (opened
+// without O_APPEND, O_DIRECT, O_NOATIME or O_ASYNC): one call per point file
+// instead of two.
+void clear_only_nonblock(int fd) { ::fcntl(fd, F_SETFL, 0); }
 
 }  // namespace
 
@@ -71,7 +113,7 @@ LineFile LineFile::openreplace(std::string_view path, int unit) {
         }
         if (fd < 0) f.fail(open_errno_diagnostic(err));
     }
-    clear_nonblock(fd);
+    clear_only_nonblock(fd);
     f.fd_ = fd;
     f.source_ = Source::fd_file;
     f.init_writer(write_buffer_size);
@@ -313,6 +355,7 @@ void LineFile::tostart() {
 bool LineFile::find_line_containing(std::string_view label, std::size_t columns) {
     in_line_ = false;
     if (label.empty() || label.size() > columns) return false;
+    const std::size_t rare = rarest_byte(label);
     for (;;) {
         const char* start = data_ + begin_;
         const std::size_t avail = end_ - begin_;
@@ -331,8 +374,7 @@ bool LineFile::find_line_containing(std::string_view label, std::size_t columns)
             // look at line boundaries only where the label or a 0x1A lands.
             const char* p = start;
             while (p < region_end) {
-                const void* hit = ::memmem(p, static_cast<std::size_t>(region_end - p), label.data(), label.size());
-                const char* m = static_cast<const char*>(hit);
+                const char* m = find_label(p, region_end, label, rare);
                 const char* limit = m != nullptr ? m : region_end;
                 for (const char* q = p; q < limit;) {
                     const void* sub = std::memchr(q, sub_byte, static_cast<std::size_t>(limit - q));

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,6 +94,28 @@ public:
     void bump() { ++begin_; }
     // Drops the rest of the current line, its line feed included.
     void end_line();
+
+    // The next line when it lies wholly in the read buffer, line feed
+    // included: its bytes without the line feed and one CR before it, and in
+    // raw_length its length before that CR. Nothing is consumed; false when
+    // more would have to be read first.
+    bool peek_buffered_line(std::string_view& line, std::size_t& raw_length) const {
+        if (!open_ || out_buf_ || begin_ == end_) return false;
+        const char* start = data_ + begin_;
+        const void* lf = std::memchr(start, '\n', end_ - begin_);
+        if (lf == nullptr) return false;
+        raw_length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+        const std::size_t n = raw_length > 0 && start[raw_length - 1] == '\r' ? raw_length - 1 : raw_length;
+        line = {start, n};
+        return true;
+    }
+    // Consumes the line that peek_buffered_line returned.
+    void take_buffered_line(std::size_t raw_length) {
+        in_line_ = false;
+        has_last_line_ = true;
+        last_line_start_ = base_ + begin_;
+        begin_ += raw_length + 1;
+    }
 
     // Writing: the bytes of a line are appended, then end_record adds the LF.
     void append(const char* bytes, std::size_t n) {
