@@ -30,7 +30,9 @@ inline constexpr int read_end = -1;
 
 class LineFile {
 public:
-    static constexpr std::size_t file_buffer_size = std::size_t{1} << 20;
+    // 256 KiB: large reads, and a block the label search scans while it is
+    // still in the core's own cache.
+    static constexpr std::size_t file_buffer_size = std::size_t{256} << 10;
 
     // Opens an existing regular file for reading, positioned at line 1.
     static LineFile openold(std::string_view path, int unit);
