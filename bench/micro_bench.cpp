@@ -52,15 +52,16 @@ std::string step_text(int atoms, Lcg& rng) {
     std::string s;
     char line[160];
     for (int cycle = 1; cycle <= 12; ++cycle) {
-        std::snprintf(line, sizeof line, " Cycle %3d  Pass 1  IDiag  1:\n E= -1234.%09d     Delta-E=  %14.10f Rises=F Damp=F\n",
-                      cycle, static_cast<int>(rng.next() % 1000000000), rng.coordinate() * 1e-3);
+        std::snprintf(line, sizeof line,
+                      " Cycle %3d  Pass 1  IDiag  1:\n E= -1234.%09d     Delta-E=  %14.10f Rises=F Damp=F\n", cycle,
+                      static_cast<int>(rng.next() % 1000000000), rng.coordinate() * 1e-3);
         s += line;
         s += " DIIS: error= 1.23D-05 at cycle   7 NSaved=   7.\n NSaved= 7 IEnMin= 7 EnMin= -1234.5678 IErMin= 7\n";
     }
     s += " SCF Done:  E(RB3LYP) =  -1234.56789012     A.U. after   12 cycles\n";
     for (int i = 0; i < atoms * 4; ++i) {
-        std::snprintf(line, sizeof line, " Alpha  occ. eigenvalues --  %9.5f %9.5f %9.5f %9.5f %9.5f\n", rng.coordinate(),
-                      rng.coordinate(), rng.coordinate(), rng.coordinate(), rng.coordinate());
+        std::snprintf(line, sizeof line, " Alpha  occ. eigenvalues --  %9.5f %9.5f %9.5f %9.5f %9.5f\n",
+                      rng.coordinate(), rng.coordinate(), rng.coordinate(), rng.coordinate(), rng.coordinate());
         s += line;
     }
     for (int i = 1; i <= atoms * 12; ++i) {
@@ -73,15 +74,17 @@ std::string step_text(int atoms, Lcg& rng) {
         std::snprintf(line, sizeof line, "     %3d  C   %10.6f\n", i, rng.coordinate() / 10);
         s += line;
     }
-    s += " Dipole moment (field-independent basis, Debye):\n    X=   0.1234    Y=  -0.5678    Z=   0.9012  Tot=   1.0\n";
-    s += "         Item               Value     Threshold  Converged?\n Maximum Force            0.000450     0.000450     YES\n";
+    s +=
+        " Dipole moment (field-independent basis, Debye):\n    X=   0.1234    Y=  -0.5678    Z=   0.9012  Tot=   1.0\n";
+    s += "         Item               Value     Threshold  Converged?\n Maximum Force            0.000450     0.000450 "
+         "    YES\n";
     return s;
 }
 
 std::string scan_output(int atoms, int steps) {
     Lcg rng{12345};
-    std::string s = " Entering Link 1\n NAtoms=" + std::string(4, ' ') + std::to_string(atoms) + " NActive=   " +
-                    std::to_string(atoms) + " NUniq=   1 SFac= 1.00D+00\n";
+    std::string s = " Entering Link 1\n NAtoms=" + std::string(4, ' ') + std::to_string(atoms) +
+                    " NActive=   " + std::to_string(atoms) + " NUniq=   1 SFac= 1.00D+00\n";
     for (int i = 0; i < steps; ++i) {
         s += orientation_table("Z-Matrix orientation:", atoms, rng);
         s += orientation_table("Standard orientation:", atoms, rng);

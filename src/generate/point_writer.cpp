@@ -44,7 +44,8 @@ void write_point(textrec::LineFile& out, textrec::LineFile& scan, const Generati
                  std::int32_t IPOINT) {
     const tmpl::TemplateTable& table = *input.table;
     const std::string_view prefix = textrec::trimmed(input.NEWWFNFILE);
-    if (wants_chk(input.ISEL)) textrec::writeline(out, {literal("%chk="), text(prefix), number(IPOINT), literal(".chk")});
+    if (wants_chk(input.ISEL))
+        textrec::writeline(out, {literal("%chk="), text(prefix), number(IPOINT), literal(".chk")});
 
     for (std::int32_t i = 1; i < table.IGEOMSTART; ++i) {
         const std::string_view entry = table.entry(i).view();
@@ -60,13 +61,14 @@ void write_point(textrec::LineFile& out, textrec::LineFile& scan, const Generati
     for (std::int32_t written = 0; written < NATM;) {
         const scanout::AtomRow row = scanout::next_atom_row(scan);
         if (row.IELE == scanout::dummy_centre) continue;
-        textrec::writeline(out, {text(element_symbol(row.IELE)), skip(2), coordinate(row.x), coordinate(row.y),
-                                 coordinate(row.z)});
+        textrec::writeline(
+            out, {text(element_symbol(row.IELE)), skip(2), coordinate(row.x), coordinate(row.y), coordinate(row.z)});
         ++written;
         stop_if_interrupted(&out);
     }
 
-    for (std::int32_t i = table.IGEOMEND + 1; i <= table.NLINE; ++i) textrec::writeline(out, {text(table.entry(i).view())});
+    for (std::int32_t i = table.IGEOMEND + 1; i <= table.NLINE; ++i)
+        textrec::writeline(out, {text(table.entry(i).view())});
 
     if (wants_wfn(input.ISEL)) textrec::writeline(out, {text(prefix), number(IPOINT), text(".wfn"), line_break()});
 }

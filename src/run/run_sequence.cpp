@@ -46,8 +46,7 @@ void write_mode_explanation(textrec::LineFile& out, std::int32_t isel) {
                                                    "Gaussian input files,c:\\kiv0001.wfn, c:\\kiv0002.wfn... and "
                                                    "c:\\kiv0001.chk, c:\\kiv0002.chk... will be yielded")});
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -85,8 +84,7 @@ void run_sequence(textrec::Console& console, RunState& state) {
     textrec::LineFile scan = textrec::LineFile::openold(state.SCANOUTFILE.view(), scanout::scan_unit);
     state.NATM = scanout::read_atom_count(scan);
 
-    const generate::GenerationInput input{state.STDINPUTFILE.view(), state.ISEL, state.NEWWFNFILE.view(),
-                                          &state.table};
+    const generate::GenerationInput input{state.STDINPUTFILE.view(), state.ISEL, state.NEWWFNFILE.view(), &state.table};
     {
         // SIGINT and SIGTERM stop the loop between steps, see generate_points.
         const textrec::InterruptGuard interrupts;

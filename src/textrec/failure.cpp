@@ -52,8 +52,7 @@ std::string diagnostic_line(int number, int unit, std::string_view file) {
 }
 
 IoFailure::IoFailure(int number, int unit, std::string file)
-    : number_(number), unit_(unit), file_(std::move(file)),
-      line_(diagnostic_line(number_, unit_, file_)) {}
+    : number_(number), unit_(unit), file_(std::move(file)), line_(diagnostic_line(number_, unit_, file_)) {}
 
 int open_errno_diagnostic(int err) {
     switch (err) {

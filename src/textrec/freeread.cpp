@@ -97,7 +97,8 @@ bool convert_short_real(const char* text, std::size_t n, double& value) {
     }
     if (exponent < -22 || exponent > 22) return false;
     const double whole = static_cast<double>(digits);
-    const double magnitude = exponent < 0 ? whole / exact_powers_of_ten[-exponent] : whole * exact_powers_of_ten[exponent];
+    const double magnitude =
+        exponent < 0 ? whole / exact_powers_of_ten[-exponent] : whole * exact_powers_of_ten[exponent];
     value = negative ? -magnitude : magnitude;
     return true;
 }
@@ -198,7 +199,8 @@ private:
     }
 
     bool ends_value(int c, FreeTarget::Kind kind) const {
-        return c == -1 || c == ' ' || c == '\t' || c == ',' || c == '/' || (c == '\0' && kind == FreeTarget::Kind::text);
+        return c == -1 || c == ' ' || c == '\t' || c == ',' || c == '/' ||
+               (c == '\0' && kind == FreeTarget::Kind::text);
     }
 
     void push(char c) {
@@ -289,9 +291,7 @@ private:
     void store(const FreeTarget& target) {
         bool out_of_range = false;
         switch (target.kind) {
-            case FreeTarget::Kind::text:
-                store_text(target.chars, target.width, {token_, len_});
-                return;
+            case FreeTarget::Kind::text: store_text(target.chars, target.width, {token_, len_}); return;
             case FreeTarget::Kind::integer: {
                 std::int32_t value = 0;
                 if (quoted_ || !convert_integer(token_, len_, value, out_of_range)) syntax_error();
@@ -424,8 +424,7 @@ bool read_plain_line(LineFile& file, std::initializer_list<FreeTarget> targets) 
             case FreeTarget::Kind::real:
                 if (!convert_real(first, n, reals[k], out_of_range) || out_of_range) return false;
                 break;
-            case FreeTarget::Kind::text:
-                return false;
+            case FreeTarget::Kind::text: return false;
         }
         ++k;
     }
@@ -433,8 +432,10 @@ bool read_plain_line(LineFile& file, std::initializer_list<FreeTarget> targets) 
     file.take_buffered_line(raw_length);
     k = 0;
     for (const FreeTarget& target : targets) {
-        if (target.kind == FreeTarget::Kind::integer) *target.integer = integers[k];
-        else *target.real = reals[k];
+        if (target.kind == FreeTarget::Kind::integer)
+            *target.integer = integers[k];
+        else
+            *target.real = reals[k];
         ++k;
     }
     return true;

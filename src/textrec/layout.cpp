@@ -170,9 +170,7 @@ void render(LineLayout layout, LayoutSink& sink) {
     };
     for (const Element& e : layout) {
         switch (e.kind) {
-            case Element::Kind::text:
-                emit(e.chars.data(), e.chars.size());
-                break;
+            case Element::Kind::text: emit(e.chars.data(), e.chars.size()); break;
             case Element::Kind::skip:
                 if (e.integer > 0) pending_skip += static_cast<std::size_t>(e.integer);
                 break;

@@ -36,9 +36,7 @@ constexpr Element zero_filled(std::int32_t value, int w, int m) {
     return {Element::Kind::zero_filled, {}, value, 0.0, w, m};
 }
 // Fixed-point real of width w with d decimals.
-constexpr Element fixed_point(double value, int w, int d) {
-    return {Element::Kind::fixed_point, {}, 0, value, w, d};
-}
+constexpr Element fixed_point(double value, int w, int d) { return {Element::Kind::fixed_point, {}, 0, value, w, d}; }
 constexpr Element line_break() { return {Element::Kind::line_break}; }
 
 // Largest field width the number elements support.

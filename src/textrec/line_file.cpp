@@ -291,7 +291,8 @@ int LineFile::read_record(char* dst, std::size_t width) {
         const std::size_t avail = end_ - begin_;
         const void* lf = avail > scanned ? std::memchr(start + scanned, '\n', avail - scanned) : nullptr;
         if (lf != nullptr || (eof_ && avail > 0)) {
-            const std::size_t raw = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : avail;
+            const std::size_t raw =
+                lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : avail;
             std::size_t len = raw;
             if (len > 0 && start[len - 1] == '\r') --len;
             has_last_line_ = true;
@@ -336,8 +337,7 @@ void LineFile::reposition(std::uint64_t offset) {
         begin_ = static_cast<std::size_t>(offset - base_);
         return;
     }
-    if (source_ != Source::fd_file || ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
-        fail(diag::read_error);
+    if (source_ != Source::fd_file || ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail(diag::read_error);
     base_ = offset;
     begin_ = end_ = 0;
     eof_ = false;

@@ -39,8 +39,7 @@ void wait_for_terminate(Console& console) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
 
-    const std::string hint =
-        "To continue from background, execute 'kill -15 " + std::to_string(::getpid()) + "'";
+    const std::string hint = "To continue from background, execute 'kill -15 " + std::to_string(::getpid()) + "'";
     writeline(console.out, {text(hint)});
     console.out.flush();
 

@@ -16,8 +16,8 @@ TEST(Elements, TableEntriesAreTwoColumnSymbols) {
         int z;
         const char* symbol;
     };
-    const Case cases[] = {{0, "Bq"},  {1, "H "},  {2, "He"},  {6, "C "},  {26, "Fe"}, {53, "I "},  {54, "Xe"},
-                          {74, "W "}, {92, "U "}, {103, "Lr"}, {108, "Hs"}, {109, "Mt"}};
+    const Case cases[] = {{0, "Bq"},  {1, "H "},  {2, "He"},  {6, "C "},   {26, "Fe"},  {53, "I "},
+                          {54, "Xe"}, {74, "W "}, {92, "U "}, {103, "Lr"}, {108, "Hs"}, {109, "Mt"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.z);
         EXPECT_EQ(generate::IND2NAME[static_cast<std::size_t>(c.z)], c.symbol);
@@ -36,9 +36,9 @@ TEST(Elements, NumbersBeyondTheTable) {
         int z;
         const char* symbol;
     };
-    const Case cases[] = {{110, "Ds"}, {111, "Rg"}, {112, "Cn"}, {113, "Nh"}, {114, "Fl"},     {115, "Mc"},
-                          {116, "Lv"}, {117, "Ts"}, {118, "Og"}, {119, "X "}, {200, "X "},     {-1, "X "},
-                          {-5, "X "},  {INT_MIN, "X "},          {INT_MAX, "X "}};
+    const Case cases[] = {{110, "Ds"}, {111, "Rg"}, {112, "Cn"}, {113, "Nh"},     {114, "Fl"},
+                          {115, "Mc"}, {116, "Lv"}, {117, "Ts"}, {118, "Og"},     {119, "X "},
+                          {200, "X "}, {-1, "X "},  {-5, "X "},  {INT_MIN, "X "}, {INT_MAX, "X "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.z);
         EXPECT_EQ(generate::element_symbol(c.z), c.symbol);
@@ -50,8 +50,8 @@ TEST(PointNumber, HasFourDigitsThenAsManyAsItNeeds) {
         int point;
         int width;
     };
-    const Case cases[] = {{0, 4},      {1, 4},       {999, 4},      {9999, 4},        {10000, 5},
-                          {99999, 5},  {100000, 6},  {999999999, 9}, {1000000000, 10}, {INT_MAX, 10}};
+    const Case cases[] = {{0, 4},     {1, 4},      {999, 4},       {9999, 4},        {10000, 5},
+                          {99999, 5}, {100000, 6}, {999999999, 9}, {1000000000, 10}, {INT_MAX, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
         EXPECT_EQ(generate::point_number_width(c.point), c.width);

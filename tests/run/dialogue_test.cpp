@@ -25,8 +25,7 @@ TEST(Dialogue, WholeTranscriptWithReAskedPaths) {
     std::filesystem::create_directory(dir / "results");
     // A missing file, a directory and an all-blank line are each re-asked;
     // empty lines before the mode are passed over.
-    const std::string input =
-        "missing.out\nresults\n    \nwater_scan.out\nnothere.gjf\nwater_sp.gjf\n\n\n3\nw/water\n";
+    const std::string input = "missing.out\nresults\n    \nwater_scan.out\nnothere.gjf\nwater_sp.gjf\n\n\n3\nw/water\n";
     const auto r = run_program(dir.path(), input);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
@@ -109,11 +108,10 @@ TEST(Dialogue, EndOfInputAtEachPromptIsDiagnostic24ForTheConsole) {
         {"", std::string(banner) + std::string(scan_prompt)},
         {"missing.out\n", std::string(banner) + std::string(scan_prompt) + " Cannot find the file, input again\n"},
         {"water_scan.out\n", std::string(banner) + std::string(scan_prompt) + " \n" + std::string(template_prompt)},
-        {"water_scan.out\nwater_sp.gjf\n",
-         std::string(banner) + std::string(scan_prompt) + " \n" + std::string(template_prompt) + " \n" +
-             std::string(mode_prompt)},
+        {"water_scan.out\nwater_sp.gjf\n", std::string(banner) + std::string(scan_prompt) + " \n" +
+                                               std::string(template_prompt) + " \n" + std::string(mode_prompt)},
         {"water_scan.out\nwater_sp.gjf\n\n  \n", std::string(banner) + std::string(scan_prompt) + " \n" +
-                                                      std::string(template_prompt) + " \n" + std::string(mode_prompt)},
+                                                     std::string(template_prompt) + " \n" + std::string(mode_prompt)},
         {"water_scan.out\nwater_sp.gjf\n1\n", dialogue(1)},
         {"water_scan.out\nwater_sp.gjf\n7\n", dialogue(7)},
     };

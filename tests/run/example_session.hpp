@@ -25,8 +25,8 @@ struct Step {
     std::string_view answer;
 };
 inline constexpr Step steps[] = {
-    {"e.g. c:\\miku.out\n", "scan.out"},   {"niconiconi.gjf\n", "sp.gjf"}, {"both .wfn and .chk\n", "3"},
-    {"will be yielded\n", "ch3cl_"}, {"PAUSE prompt> ", "continue"},
+    {"e.g. c:\\miku.out\n", "scan.out"}, {"niconiconi.gjf\n", "sp.gjf"}, {"both .wfn and .chk\n", "3"},
+    {"will be yielded\n", "ch3cl_"},     {"PAUSE prompt> ", "continue"},
 };
 
 // The fenced block that follows `marker` in the README, without its fences.

@@ -3,8 +3,9 @@
 // and signals. Each ends with its diagnostic (or message) and exit status;
 // nothing hangs, and the files of points finished before the fault stay whole.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>

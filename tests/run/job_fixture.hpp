@@ -61,13 +61,13 @@ inline constexpr std::string_view scan_prologue =
 
 // A "Z-Matrix orientation:" table around the given atom rows.
 inline std::string zmatrix_table(std::string_view rows) {
-    return std::string("                          Z-Matrix orientation:                          \n"
-                       " ---------------------------------------------------------------------\n"
-                       " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
-                       " Number     Number       Type             X           Y           Z\n"
-                       " ---------------------------------------------------------------------\n") +
-           std::string(rows) +
-           " ---------------------------------------------------------------------\n";
+    return std::string(
+               "                          Z-Matrix orientation:                          \n"
+               " ---------------------------------------------------------------------\n"
+               " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
+               " Number     Number       Type             X           Y           Z\n"
+               " ---------------------------------------------------------------------\n") +
+           std::string(rows) + " ---------------------------------------------------------------------\n";
 }
 
 // What Gaussian prints after a geometry table: a distance matrix, the
@@ -146,10 +146,10 @@ inline constexpr std::string_view template_text =
     "0 1\n"
     "\n";
 
-inline const std::string head_plain = L79("%mem=200MB") + L79("#p b3lyp/6-31g(d) sp") + L79("") +
-                                      L79("water scan point") + L79("") + L79("0 1");
-inline const std::string head_marked = L79("%mem=200MB") + "#p b3lyp/6-31g(d) sp out=wfn\n" + L79("") +
-                                       L79("water scan point") + L79("") + L79("0 1");
+inline const std::string head_plain =
+    L79("%mem=200MB") + L79("#p b3lyp/6-31g(d) sp") + L79("") + L79("water scan point") + L79("") + L79("0 1");
+inline const std::string head_marked =
+    L79("%mem=200MB") + "#p b3lyp/6-31g(d) sp out=wfn\n" + L79("") + L79("water scan point") + L79("") + L79("0 1");
 inline const std::string tail = L79("") + L79("--Link1--") + L79("#p b3lyp/6-31g(d) geom=check guess=read pop=full") +
                                 L79("") + L79("water scan point, population") + L79("") + L79("0 1") + L79("");
 
@@ -177,8 +177,7 @@ inline void write_job(const std::filesystem::path& dir) {
 // Standard input answering the four prompts.
 inline std::string answers(std::string_view scan, std::string_view tmpl, std::string_view mode,
                            std::string_view prefix) {
-    return std::string(scan) + "\n" + std::string(tmpl) + "\n" + std::string(mode) + "\n" + std::string(prefix) +
-           "\n";
+    return std::string(scan) + "\n" + std::string(tmpl) + "\n" + std::string(mode) + "\n" + std::string(prefix) + "\n";
 }
 
 // Console lines of the dialogue, as the program writes them.

@@ -37,8 +37,8 @@ TEST(ManPage, HasTheSectionsInOrder) {
     std::vector<std::string> sections;
     for (const std::string& line : lines_of(testsupport::read_file(manual)))
         if (line.starts_with(".SH ")) sections.push_back(line.substr(4));
-    const std::vector<std::string> wanted = {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "EXIT STATUS", "NOTES",
-                                             "EXAMPLES"};
+    const std::vector<std::string> wanted = {"NAME",        "SYNOPSIS", "DESCRIPTION", "FILES",
+                                             "EXIT STATUS", "NOTES",    "EXAMPLES"};
     std::size_t next = 0;
     for (const std::string& s : sections)
         if (next < wanted.size() && s == wanted[next]) ++next;

@@ -5,6 +5,7 @@
 // streaming writes and removed with it.
 
 #include <gtest/gtest.h>
+
 #include <sys/statvfs.h>
 
 #include <cstdint>

@@ -19,8 +19,8 @@ using testsupport::read_file;
 using testsupport::RunResult;
 using testsupport::TempDir;
 
-RunResult run_job(const std::filesystem::path& dir, std::string_view scan, std::string_view tmpl,
-                  std::string_view mode, std::string_view prefix = "p") {
+RunResult run_job(const std::filesystem::path& dir, std::string_view scan, std::string_view tmpl, std::string_view mode,
+                  std::string_view prefix = "p") {
     testsupport::write_file(dir / scan_name, scan);
     testsupport::write_file(dir / template_name, tmpl);
     return testsupport::run_program(dir, answers(scan_name, template_name, mode, prefix));
@@ -84,8 +84,11 @@ TEST(WholeJob, EveryModeWritesEveryPointByteForByte) {
         bool chk;
         bool wfn;
     };
-    const Case cases[] = {{"1", 1, false, true}, {"2", 2, true, false}, {"3", 3, true, true},
-                          {"0", 0, false, false}, {"7", 7, false, false}};
+    const Case cases[] = {{"1", 1, false, true},
+                          {"2", 2, true, false},
+                          {"3", 3, true, true},
+                          {"0", 0, false, false},
+                          {"7", 7, false, false}};
     const char* const numbers[] = {"0001", "0002", "0003"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -158,8 +161,9 @@ TEST(WholeJob, ScanOutputWithoutTablesWritesNoFileAndEndsNormally) {
 // Templates whose layout bends the head, geometry and tail rules; point 1 of
 // the water scan in a wfn and chk mode.
 TEST(WholeJob, TemplateEdgeCases) {
-    const std::string long_route = "#p b3lyp/6-311++g(2df,2pd) scf=(tight,maxcycle=512) int=ultrafine pop=(full,nbo) "
-                                   "iop(6/7=3)";
+    const std::string long_route =
+        "#p b3lyp/6-311++g(2df,2pd) scf=(tight,maxcycle=512) int=ultrafine pop=(full,nbo) "
+        "iop(6/7=3)";
     const std::string long_text(100, 'x');
     struct Case {
         const char* what;
@@ -174,22 +178,21 @@ TEST(WholeJob, TemplateEdgeCases) {
              "scan # 3 out=wfn\n" + L79("") + L79("0 1") + geo + L79("") + "p0001.wfn\n\n"},
         {"route over several lines: only its lines with a hash are marked",
          "#p b3lyp/6-31g(d)\n opt=(calcfc,tight)\n # freq\n\ntitle\n\n0 1\nH 0 0 0\n\ntail\n",
-         "%chk=p0001.chk\n#p b3lyp/6-31g(d) out=wfn\n" + L79(" opt=(calcfc,tight)") + " # freq out=wfn\n" +
-             L79("") + L79("title") + L79("") + L79("0 1") + geo + L79("") + L79("tail") + "p0001.wfn\n\n"},
+         "%chk=p0001.chk\n#p b3lyp/6-31g(d) out=wfn\n" + L79(" opt=(calcfc,tight)") + " # freq out=wfn\n" + L79("") +
+             L79("title") + L79("") + L79("0 1") + geo + L79("") + L79("tail") + "p0001.wfn\n\n"},
         {"no third blank line: empty tail", "#p hf\n\ntitle\n\n0 1\nO 0 0 0\nH 0 0 1",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n"},
         {"third blank line right after the second: it stands on both sides of the geometry",
          "#p hf\n\ntitle\n\n\nafter\n",
-         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("") + geo + L79("") +
-             L79("after") + "p0001.wfn\n\n"},
+         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("") + geo + L79("") + L79("after") +
+             "p0001.wfn\n\n"},
         {"second blank line followed by just the last line", "#p hf\n\ntitle\n\n0 1",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n"},
         {"lines over 79 columns are cut, a marked one after the cut",
          long_route + "\n\n" + long_text + "\n\n0 1\nH 0 0 0\n\n" + long_text + "\n",
          "%chk=p0001.chk\n" + long_route.substr(0, 79) + " out=wfn\n" + L79("") + long_text.substr(0, 79) + "\n" +
              L79("") + L79("0 1") + geo + L79("") + long_text.substr(0, 79) + "\n" + "p0001.wfn\n\n"},
-        {"a hash past column 79 is cut away and marks nothing",
-         std::string(85, '-') + "#\n\nt\n\n0 1\nH 0 0 0\n",
+        {"a hash past column 79 is cut away and marks nothing", std::string(85, '-') + "#\n\nt\n\n0 1\nH 0 0 0\n",
          "%chk=p0001.chk\n" + std::string(79, '-') + "\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo +
              "p0001.wfn\n\n"},
         {"blank lines after the third and a hash in the tail change nothing",
@@ -218,8 +221,11 @@ TEST(WholeJob, PointFileNamesComeFromTheTemplatePath) {
         const char* tmpl;
         const char* first;  // name of point 1, relative to the run directory
     };
-    const Case cases[] = {{"abcd", "0001.gjf"},    {"a", "0001.gjf"},       {"tp.inp", "tp0001.gjf"},
-                          {"sp.com", "sp0001.gjf"}, {"sub/x.gjf", "sub/x0001.gjf"}};
+    const Case cases[] = {{"abcd", "0001.gjf"},
+                          {"a", "0001.gjf"},
+                          {"tp.inp", "tp0001.gjf"},
+                          {"sp.com", "sp0001.gjf"},
+                          {"sub/x.gjf", "sub/x0001.gjf"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tmpl);
         TempDir dir;
@@ -269,7 +275,8 @@ TEST(WholeJob, PrefixIsWrittenTrimmedOnTheRightOnly) {
         const char* prefix;
         const char* name;  // the prefix and number as they appear in the file
     };
-    for (const Case c : {Case{"", "0001"}, Case{"    ", "0001"}, Case{"  q ", "  q0001"}, Case{"/tmp/w", "/tmp/w0001"}}) {
+    for (const Case c :
+         {Case{"", "0001"}, Case{"    ", "0001"}, Case{"  q ", "  q0001"}, Case{"/tmp/w", "/tmp/w0001"}}) {
         SCOPED_TRACE(c.prefix);
         TempDir dir;
         const auto r = run_job(dir.path(), scan_output(), template_text, "3", c.prefix);
@@ -312,7 +319,8 @@ TEST(WholeJob, ScanOutputEndingRightAfterTheLastAtomRowEndsNormally) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out, normal_transcript(2, 2, r.pid));
-        EXPECT_EQ(read_file(dir / "water_sp0002.gjf"), "%chk=p0002.chk\n" + head_plain + std::string(geometry[1]) + tail);
+        EXPECT_EQ(read_file(dir / "water_sp0002.gjf"),
+                  "%chk=p0002.chk\n" + head_plain + std::string(geometry[1]) + tail);
     }
 }
 
@@ -354,16 +362,20 @@ TEST(WholeJob, MoreThan9999PointsGetLongerNumbers) {
     const std::string last = " Generating " + folder + "/t9999.gjf\n";
     ASSERT_GE(longer.out.size(), last.size());
     EXPECT_EQ(longer.out.substr(longer.out.size() - last.size()), last);
-    EXPECT_EQ(read_file(dir / folder / "t9999.gjf"), L79("#p hf") + L79("") + L79("H") + L79("") + L79("0 2") +
-                                                         "H     0.00000000  0.00000000  8.50000000\n");
+    EXPECT_EQ(read_file(dir / folder / "t9999.gjf"),
+              L79("#p hf") + L79("") + L79("H") + L79("") + L79("0 2") + "H     0.00000000  0.00000000  8.50000000\n");
     EXPECT_FALSE(std::filesystem::exists(dir / folder / "t10000.gjf"));
 }
 
 // A template without a geometry section stops the run before the mode prompt.
 TEST(WholeJob, TemplateWithoutGeometrySectionStopsBeforeTheMode) {
     const char* const templates[] = {
-        "#p hf\ntitle\n0 1\n",          "#p hf\n\ntitle\n0 1\nH 0 0 0\n", "#p hf\n\ntitle\n\n",
-        "#p hf\n\ntitle\n   ",          "#p hf\r\n\r\ntitle\r\n\r\n",     "#p hf\n\ntitle\n\x1A\n\n0 1\nH 0 0 0\n",
+        "#p hf\ntitle\n0 1\n",
+        "#p hf\n\ntitle\n0 1\nH 0 0 0\n",
+        "#p hf\n\ntitle\n\n",
+        "#p hf\n\ntitle\n   ",
+        "#p hf\r\n\r\ntitle\r\n\r\n",
+        "#p hf\n\ntitle\n\x1A\n\n0 1\nH 0 0 0\n",
         "",
     };
     for (const char* tmpl : templates) {
@@ -412,7 +424,8 @@ TEST(WholeJob, AtomicNumbersBeyondTheTable) {
     const auto r = run_job(dir.path(), scan_with(" NAtoms=   15\n", {zmatrix_table(rows)}), "#\n\nt\n\n0 1\n", "0");
     EXPECT_EQ(r.status, 0);
     std::string geo;
-    for (const char* symbol : {"Bq", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og", "X ", "X ", "X ", "X "})
+    for (const char* symbol :
+         {"Bq", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og", "X ", "X ", "X ", "X "})
         geo += std::string(symbol) + "    0.00000000  0.00000000  0.00000000\n";
     EXPECT_EQ(read_file(dir / "water_sp0001.gjf"), L79("#") + L79("") + L79("t") + L79("") + L79("0 1") + geo);
 }
@@ -423,8 +436,8 @@ TEST(WholeJob, NoGeometryLinesForACountOfZeroOrLess) {
     for (const char* count : {" NAtoms=    0\n", " NAtoms=   -2\n"}) {
         SCOPED_TRACE(count);
         TempDir dir;
-        const auto r = run_job(dir.path(), scan_with(count, {zmatrix_table(rows1), zmatrix_table(rows2)}),
-                               template_text, "1");
+        const auto r =
+            run_job(dir.path(), scan_with(count, {zmatrix_table(rows1), zmatrix_table(rows2)}), template_text, "1");
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, normal_transcript(1, 2, r.pid));
         EXPECT_EQ(read_file(dir / "water_sp0002.gjf"), head_marked + tail + "p0002.wfn\n\n");
@@ -435,8 +448,8 @@ TEST(WholeJob, AtomCountComesFromTheFirstNAtomsLine) {
     // The count line may come after the first table, as Gaussian prints it;
     // a later line with another count is not read.
     const std::string scan = std::string(scan_prologue) + zmatrix_table(rows1) +
-                             " NAtoms=    2 NActive=    2 NUniq=    2\n" + zmatrix_table(rows2) +
-                             std::string(natoms3) + std::string(scan_epilogue);
+                             " NAtoms=    2 NActive=    2 NUniq=    2\n" + zmatrix_table(rows2) + std::string(natoms3) +
+                             std::string(scan_epilogue);
     TempDir dir;
     const auto r = run_job(dir.path(), scan, template_text, "0");
     EXPECT_EQ(r.status, 0);
@@ -471,18 +484,18 @@ TEST(WholeJob, FailuresKeepWhatWasWritten) {
         std::string point2;   // content of point 2's file; empty when it must not exist
     };
     const Case cases[] = {
-        {"no NAtoms line", std::string(scan_prologue) + zmatrix_table(rows1), 24, "end-of-file during read", 10,
-         false, 0, ""},
+        {"no NAtoms line", std::string(scan_prologue) + zmatrix_table(rows1), 24, "end-of-file during read", 10, false,
+         0, ""},
         {"short table", scan_with(natoms3, {zmatrix_table(rows1), zmatrix_table(short_rows)}), 59,
          "list-directed I/O syntax error", 10, false, 2, partial_2},
         {"non-numeric row", scan_with(natoms3, {zmatrix_table(rows1), zmatrix_table(bad_row)}), 59,
          "list-directed I/O syntax error", 10, false, 2, partial_2},
-        {"table ending at the end of the file", std::string(scan_prologue) + std::string(natoms3) +
-                                                     zmatrix_table(rows1) + table_head() + short_rows,
-         24, "end-of-file during read", 10, false, 2, partial_2},
-        {"label followed by three lines", std::string(scan_prologue) + std::string(natoms3) +
-                                              zmatrix_table(rows1) + label_only,
-         24, "end-of-file during read", 10, false, 1, ""},
+        {"table ending at the end of the file",
+         std::string(scan_prologue) + std::string(natoms3) + zmatrix_table(rows1) + table_head() + short_rows, 24,
+         "end-of-file during read", 10, false, 2, partial_2},
+        {"label followed by three lines",
+         std::string(scan_prologue) + std::string(natoms3) + zmatrix_table(rows1) + label_only, 24,
+         "end-of-file during read", 10, false, 1, ""},
         {"point file cannot be created", scan_output(), 30, "open failure", 20, true, 2, ""},
     };
     for (const Case& c : cases) {

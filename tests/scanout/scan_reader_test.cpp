@@ -80,8 +80,8 @@ TEST_P(LocLabel, FindsTheLabelWithinTheFirst200Columns) {
         {"label ending in column 200", "a\n" + pad179 + "Z-Matrix orientation:\nb\n", 1,
          pad179 + "Z-Matrix orientation:"},
         {"label ending in column 201", "a\n" + pad179 + " Z-Matrix orientation:\nb\n", 0, "<end -1>"},
-        {"late label on one line, then an early one", std::string(250, 'x') + "Z-Matrix orientation:\nc\nZ-Matrix orientation: 2\n",
-         1, "Z-Matrix orientation: 2"},
+        {"late label on one line, then an early one",
+         std::string(250, 'x') + "Z-Matrix orientation:\nc\nZ-Matrix orientation: 2\n", 1, "Z-Matrix orientation: 2"},
         {"a later label on a line whose first is past column 200",
          std::string(190, '.') + "Z-Matrix orientation:  Z-Matrix orientation:\n", 0, "<end -1>"},
         {"label split by the 200-column cut", std::string(190, '.') + "Z-Matrix orientation:\n", 0, "<end -1>"},
@@ -97,8 +97,9 @@ TEST_P(LocLabel, FindsTheLabelWithinTheFirst200Columns) {
         // Lines longer than the disk reader's block.
         {"label early in a very long line", "a\n Z-Matrix orientation:" + std::string(3 << 20, 'w') + "\nb\n", 1,
          " Z-Matrix orientation:" + std::string(178, 'w')},
-        {"label late in a very long line", "a\n" + std::string(3 << 20, 'w') + "Z-Matrix orientation:\nZ-Matrix orientation: b\n",
-         1, "Z-Matrix orientation: b"},
+        {"label late in a very long line",
+         "a\n" + std::string(3 << 20, 'w') + "Z-Matrix orientation:\nZ-Matrix orientation: b\n", 1,
+         "Z-Matrix orientation: b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,17 +129,25 @@ TEST_P(LocLabel, ContinuesFromTheCurrentLineAndFailsAtTheEnd) {
 // the same lines and leave the file at the same place.
 TEST_P(LocLabel, AgreesWithTheLineByLineSearch) {
     std::mt19937 rng(20261222u);
-    const char* const pieces[] = {"Z-Matrix orientation:", "Z-Matrix", " orientation:", "Z-Matrix orientation",
-                                  "\x1A", "\r", " ", "abc", "\t", "-----", "N", "Z-Matrix orientation:\r"};
+    const char* const pieces[] = {"Z-Matrix orientation:",
+                                  "Z-Matrix",
+                                  " orientation:",
+                                  "Z-Matrix orientation",
+                                  "\x1A",
+                                  "\r",
+                                  " ",
+                                  "abc",
+                                  "\t",
+                                  "-----",
+                                  "N",
+                                  "Z-Matrix orientation:\r"};
     const int rounds = GetParam() == Source::disk ? 6 : 40;
     for (int round = 0; round < rounds; ++round) {
         std::string content;
         const int lines = 1 + static_cast<int>(rng() % 200);
         for (int i = 0; i < lines; ++i) {
             switch (rng() % 8) {
-                case 0:
-                    content += "\x1A";
-                    break;
+                case 0: content += "\x1A"; break;
                 case 1:
                     content.append(rng() % 260, ' ');
                     content += label;
@@ -192,7 +201,8 @@ TEST(AtomCount, IsTheSecondValueOfTheFirstNAtomsLineAndRewinds) {
         EXPECT_EQ(scanout::read_atom_count(f), c.natm);
         FixedText<200> first;
         textrec::readline(f, first);
-        EXPECT_EQ(textrec::trimmed(first.view()), std::string_view(c.content).substr(0, std::string_view(c.content).find('\n')));
+        EXPECT_EQ(textrec::trimmed(first.view()),
+                  std::string_view(c.content).substr(0, std::string_view(c.content).find('\n')));
     }
 }
 
@@ -203,9 +213,9 @@ TEST(AtomCount, FailuresNameTheScanOutput) {
     };
     const Case cases[] = {
         {"no count here\n Z-Matrix orientation:\n", 24},
-        {"NAtoms=\n", 24},                       // the count is looked for on the following lines
-        {"NAtoms=2\nNAtoms= 5\n", 59},          // "NAtoms=2" is one word; the next line's word is no count
-        {" Stoichiometry NAtoms= 7\n", 59},      // its second word is the label itself
+        {"NAtoms=\n", 24},                   // the count is looked for on the following lines
+        {"NAtoms=2\nNAtoms= 5\n", 59},       // "NAtoms=2" is one word; the next line's word is no count
+        {" Stoichiometry NAtoms= 7\n", 59},  // its second word is the label itself
         {" NAtoms= 99999999999\n", 64},
     };
     for (const Case& c : cases) {

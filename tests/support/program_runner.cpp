@@ -120,7 +120,8 @@ RunResult run_program(const std::filesystem::path& dir, std::string_view input, 
     while (open_fds > 0) {
         const bool to_write = in_fd >= 0 && written < pending.size();
         pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {to_write ? in_fd : -1, POLLOUT, 0}};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.timed_out = true;
             ::kill(pid, SIGKILL);

@@ -50,7 +50,7 @@ inline void write_all(int fd, std::string_view bytes) {
 }
 
 struct ChildOptions {
-    bool as_nobody = false;                 // drop to uid and gid 65534 first
+    bool as_nobody = false;                  // drop to uid and gid 65534 first
     std::optional<std::string> stdin_bytes;  // standard input from a pipe holding these
     bool capture_stdout = false;
 };

@@ -4,9 +4,9 @@
 
 #include "textrec/console.hpp"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -126,8 +126,8 @@ TEST(Console, ReadsOnlyTheLinesItUses) {
 TEST(Console, UnitsAndNamesOfPipes) {
     const auto result = textrec_test::run_in_child(textrec_test::with_console(""), [] {
         Console console;
-        return std::to_string(console.in.unit()) + " " + console.in.name() + " " +
-               std::to_string(console.out.unit()) + " " + console.out.name();
+        return std::to_string(console.in.unit()) + " " + console.in.name() + " " + std::to_string(console.out.unit()) +
+               " " + console.out.name();
     });
     EXPECT_EQ(result.report, "-4 stdin -1 stdout");
 }

@@ -15,11 +15,8 @@ TEST(FixedText, StoringRuleCutsOrPadsToTheWidth) {
         std::string field;  // as a width-5 field holds it
     };
     const Case cases[] = {
-        {"", "     "},
-        {"ab", "ab   "},
-        {"abcde", "abcde"},
-        {"abcdefgh", "abcde"},
-        {"\t\0x"s, "\t\0x  "s},  // tab and NUL are stored as they are
+        {"", "     "},         {"ab", "ab   "},        {"abcde", "abcde"},
+        {"abcdefgh", "abcde"}, {"\t\0x"s, "\t\0x  "s},  // tab and NUL are stored as they are
         {" a ", " a   "},
     };
     for (const Case& c : cases) {
@@ -43,9 +40,9 @@ TEST(FixedText, TrimLooksOnlyForTrailingBlanks) {
         {"ab  ", 2},
         {"  ab", 4},
         {"a b ", 3},
-        {"ab\t  ", 3},     // a trailing tab is text
-        {"ab\0  "s, 3},    // so is a NUL
-        {"ab \r", 4},      // and a CR
+        {"ab\t  ", 3},   // a trailing tab is text
+        {"ab\0  "s, 3},  // so is a NUL
+        {"ab \r", 4},    // and a CR
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));

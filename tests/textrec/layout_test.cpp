@@ -34,12 +34,14 @@ TEST(Writeline, ElementsMakeTheLine) {
         {"skips add up", {skip(1), skip(2), literal("x")}, "   x\n"},
         {"skip before a line break adds nothing", {text("a"), skip(2), line_break(), text("b")}, "a\nb\n"},
         {"layout ending with a line break writes an empty line",
-         {text("sp"), textrec::zero_filled(1, 4, 4), text(".gjf"), line_break()}, "sp0001.gjf\n\n"},
+         {text("sp"), textrec::zero_filled(1, 4, 4), text(".gjf"), line_break()},
+         "sp0001.gjf\n\n"},
         {"empty layout writes an empty line", {}, "\n"},
         {"only a line break", {line_break()}, "\n\n"},
         {"line breaks in a row", {literal("a"), line_break(), line_break(), literal("b")}, "a\n\nb\n"},
-        {"atom line", {literal(" "), text("C "), textrec::fixed_point(-0.25, 12, 8), textrec::fixed_point(1.5, 12, 8),
-                       textrec::fixed_point(-12.3456789, 12, 8)},
+        {"atom line",
+         {literal(" "), text("C "), textrec::fixed_point(-0.25, 12, 8), textrec::fixed_point(1.5, 12, 8),
+          textrec::fixed_point(-12.3456789, 12, 8)},
          " C  -0.25000000  1.50000000-12.34567890\n"},
         {"no carriage return and no trimming", {text("a\r"), text("  ")}, "a\r  \n"},
     };
@@ -114,8 +116,9 @@ TEST(Formatinto, OverflowIsDiagnostic66OfTheInternalWrite) {
         EXPECT_EQ(failure->number(), 66);
         EXPECT_EQ(failure->unit(), 0);
         EXPECT_EQ(failure->file(), "Internal Formatted Write");
-        EXPECT_STREQ(failure->what(),
-                     "parvolite: severe (66): output statement overflows record, unit 0, file Internal Formatted Write");
+        EXPECT_STREQ(
+            failure->what(),
+            "parvolite: severe (66): output statement overflows record, unit 0, file Internal Formatted Write");
     }
 }
 

@@ -175,7 +175,8 @@ void run_against_model(Source source, const std::string& bytes, std::mt19937& rn
                 break;
             }
             textrec::FixedText<79> field("kept");
-            const auto failure = textrec_test::failure_of([&] { textrec::freeread(in.file(), {textrec::into(field)}); });
+            const auto failure =
+                textrec_test::failure_of([&] { textrec::freeread(in.file(), {textrec::into(field)}); });
             if (word && word->size() > textrec::max_value_length) {
                 // Too long a value ends the run; the file is not used again.
                 ASSERT_TRUE(failure.has_value());
@@ -211,9 +212,19 @@ std::string random_bytes(std::mt19937& rng, const std::vector<std::string>& bodi
 
 TEST_P(LineRules, RandomFilesMatchTheLineModel) {
     std::mt19937 rng(20261222);
-    const std::vector<std::string> bodies = {
-        "", "a", "abc def", " ", "\t", "\x1A", "\x1A\r", "\r", "x\x1A", "\x1A\x1A", std::string(85, 'L'),
-        std::string(250, 'M'), "NAtoms= 5"};
+    const std::vector<std::string> bodies = {"",
+                                             "a",
+                                             "abc def",
+                                             " ",
+                                             "\t",
+                                             "\x1A",
+                                             "\x1A\r",
+                                             "\r",
+                                             "x\x1A",
+                                             "\x1A\x1A",
+                                             std::string(85, 'L'),
+                                             std::string(250, 'M'),
+                                             "NAtoms= 5"};
     for (int round = 0; round < 300; ++round) {
         const std::string bytes = random_bytes(rng, bodies);
         SCOPED_TRACE(testing::PrintToString(bytes));
@@ -226,9 +237,13 @@ TEST_P(LineRules, LinesLongerThanTheBufferMatchTheLineModel) {
     std::mt19937 rng(7);
     std::string wide = std::string(big + 3, 'w');
     wide[big - 1] = '\r';
-    const std::vector<std::string> bodies = {
-        "short", "\x1A", std::string(big - 1, 'a'), std::string(big, 'b'), std::string(big + 1, 'c'),
-        std::string(2 * big + 5, 'd') + "\r", wide};
+    const std::vector<std::string> bodies = {"short",
+                                             "\x1A",
+                                             std::string(big - 1, 'a'),
+                                             std::string(big, 'b'),
+                                             std::string(big + 1, 'c'),
+                                             std::string(2 * big + 5, 'd') + "\r",
+                                             wide};
     for (int round = 0; round < 12; ++round) {
         const std::string bytes = random_bytes(rng, bodies);
         SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(bytes.size()) + " bytes");

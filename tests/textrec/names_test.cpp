@@ -2,10 +2,10 @@
 
 #include "textrec/names.hpp"
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -185,7 +185,7 @@ TEST(OpenFailure, ErrnoMapping) {
         int err;
         int number;
     };
-    const Case cases[] = {{ENOENT, 29}, {EACCES, 9},  {ENOTDIR, 43}, {ENAMETOOLONG, 43},
+    const Case cases[] = {{ENOENT, 29}, {EACCES, 9}, {ENOTDIR, 43}, {ENAMETOOLONG, 43},
                           {EISDIR, 30}, {ELOOP, 30}, {EMFILE, 30},  {ENXIO, 30}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.err);
@@ -282,16 +282,22 @@ TEST(OpenReplace, ReadOnlyFileOpensUnchangedAndTheFirstWriteIs47) {
         const auto denied = textrec_test::failure_of([&] { LineFile::openold(secret.string(), 51); });
         report += denied ? std::string(denied->what()) : "no failure";
         report += "|";
-        const auto no_create = textrec_test::failure_of([&] { LineFile::openreplace((closed_dir / "n").string(), 52); });
+        const auto no_create =
+            textrec_test::failure_of([&] { LineFile::openreplace((closed_dir / "n").string(), 52); });
         report += no_create ? std::string(no_create->what()) : "no failure";
         return report;
     });
     if (result.report == "cannot drop privileges") GTEST_SKIP() << result.report;
-    EXPECT_EQ(result.report, "opened:keep\n"
-                             "parvolite: severe (47): write to READONLY file, unit 50, file " + ro.string() + "|"
-                             "parvolite: severe (9): permission to access file denied, unit 51, file " + secret.string() + "|"
-                             "parvolite: severe (9): permission to access file denied, unit 52, file " +
-                                 (closed_dir / "n").string());
+    EXPECT_EQ(result.report,
+              "opened:keep\n"
+              "parvolite: severe (47): write to READONLY file, unit 50, file " +
+                  ro.string() +
+                  "|"
+                  "parvolite: severe (9): permission to access file denied, unit 51, file " +
+                  secret.string() +
+                  "|"
+                  "parvolite: severe (9): permission to access file denied, unit 52, file " +
+                  (closed_dir / "n").string());
     EXPECT_EQ(testsupport::read_file(ro), "keep\n");
     EXPECT_FALSE(fs::exists(closed_dir / "n"));
 }
