@@ -324,7 +324,7 @@ int format_fixed(char* dst, double v, int dec) {
     return static_cast<int>(p - dst);
 }
 
-// Fortran D format: "1.23D-02" (lead=true) or "0.123D-01" (lead=false).
+// Gaussian's D exponent form: "1.23D-02" (lead=true) or "0.123D-01" (lead=false).
 int format_dexp(char* dst, double v, int mant, bool lead) {
     char* p = dst;
     if (v < 0.0) {
