@@ -1,6 +1,7 @@
 #include "freeread.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -366,6 +367,118 @@ bool scan_short_real(const char*& p, const char* end, double& value) {
     return true;
 }
 
+// Eight bytes at a time, the first byte lowest: whole words of a line read
+// straight from the buffer. Only on little-endian machines; elsewhere the
+// plain line is read byte by byte.
+constexpr bool word_at_a_time = std::endian::native == std::endian::little;
+
+std::uint64_t load_word(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+constexpr std::uint64_t every_byte(unsigned char b) { return std::uint64_t{0x0101010101010101} * b; }
+
+// How many of the word's bytes, from the first, are decimal digits (0 to 8).
+// A carry out of a byte of 0xFA or more reaches only later bytes, and such a
+// byte already ends the digits.
+int leading_digits(std::uint64_t word) {
+    constexpr std::uint64_t high_nibbles = every_byte(0xF0);
+    const std::uint64_t off =
+        ((word & high_nibbles) ^ every_byte('0')) | (((word + every_byte(6)) & high_nibbles) ^ every_byte('0'));
+    return off == 0 ? 8 : std::countr_zero(off) >> 3;
+}
+
+// The value of the word's first n (1 to 8) bytes, all digits, read as one
+// decimal number. The borrows of the subtraction start only at the first
+// byte that is not a digit, and the shift drops that byte and all after it.
+std::uint32_t digits_value(std::uint64_t word, int n) {
+    if (n == 1) return static_cast<std::uint32_t>(word & 0xFF) - '0';
+    std::uint64_t v = (word - every_byte('0')) << (8 * (8 - n));
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000FF000000FF) * (100 + (std::uint64_t{1000000} << 32)) +
+         ((v >> 16) & 0x000000FF000000FF) * (1 + (std::uint64_t{10000} << 32))) >>
+        32;
+    return static_cast<std::uint32_t>(v);
+}
+
+constexpr std::uint32_t small_powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Moves p past the blanks and tabs before the next value, stopping at most at
+// `end` (the line's CR or line feed is neither). `bound` is the end of the
+// readable bytes.
+const char* skip_blanks(const char* p, const char* end, const char* bound) {
+    if constexpr (word_at_a_time) {
+        while (bound - p >= 8) {
+            const std::uint64_t others = load_word(p) ^ every_byte(' ');
+            if (others != 0) {
+                p += std::countr_zero(others) >> 3;
+                break;
+            }
+            p += 8;
+        }
+    }
+    while (p < end && byte_classes[static_cast<unsigned char>(*p)] == separator) ++p;
+    return p;
+}
+
+// An integer [sign] digits of at most 7 digits at p, scanned a word at a
+// time: the value, with p moved past it. False leaves the text to the
+// byte-by-byte scan.
+bool scan_word_integer(const char*& p, const char* bound, std::int32_t& value) {
+    const char* q = p;
+    const bool negative = *q == '-';
+    if (*q == '-' || *q == '+') ++q;
+    if (bound - q < 8) return false;
+    const std::uint64_t word = load_word(q);
+    const int n = leading_digits(word);
+    if (n == 0 || n == 8) return false;
+    const auto magnitude = static_cast<std::int32_t>(digits_value(word, n));
+    value = negative ? -magnitude : magnitude;
+    p = q + n;
+    return true;
+}
+
+// A real [sign] digits [. digits] with at most 7 digits before and 7 after
+// the point, scanned a word at a time: the same value as scan_short_real
+// gives, with p moved past it. False leaves the text to scan_short_real.
+bool scan_word_real(const char*& p, const char* bound, double& value) {
+    const char* q = p;
+    const bool negative = *q == '-';
+    if (*q == '-' || *q == '+') ++q;
+    if (bound - q < 17) return false;
+    const std::uint64_t whole_word = load_word(q);
+    const int whole_digits = leading_digits(whole_word);
+    if (whole_digits == 8) return false;
+    q += whole_digits;
+    std::uint64_t digits = 0;
+    int decimals = 0;
+    if (*q == '.') {
+        ++q;
+        const std::uint64_t fraction_word = load_word(q);
+        decimals = leading_digits(fraction_word);
+        if (decimals == 8 || whole_digits + decimals == 0) return false;
+        q += decimals;
+        if (whole_digits + decimals <= 8) {
+            // Both sides' digits in one word, the point left out.
+            const std::uint64_t whole_part =
+                whole_digits == 0 ? 0 : whole_word & (~std::uint64_t{0} >> (64 - 8 * whole_digits));
+            digits = digits_value(whole_part | (fraction_word << (8 * whole_digits)), whole_digits + decimals);
+        } else {
+            digits = std::uint64_t{digits_value(whole_word, whole_digits)} * small_powers_of_ten[decimals] +
+                     digits_value(fraction_word, decimals);
+        }
+    } else {
+        if (whole_digits == 0) return false;
+        digits = digits_value(whole_word, whole_digits);
+    }
+    const double magnitude = static_cast<double>(digits) / exact_powers_of_ten[decimals];
+    value = negative ? -magnitude : magnitude;
+    p = q;
+    return true;
+}
+
 // A read of numbers only from one line that lies wholly in the read buffer
 // and holds nothing but blank- or tab-separated plain values, enough for
 // every target: an atom row. Everything else (commas, slashes, repeats,
@@ -381,19 +494,25 @@ bool read_plain_line(LineFile& file, std::initializer_list<FreeTarget> targets) 
     double reals[most_targets];
     const char* p = line.data();
     const char* const end = p + line.size();
+    // The line's line feed lies before this bound, so a word of digits read
+    // from p never runs past the line: its CR or line feed ends the digits.
+    const char* const bound = word_at_a_time ? file.buffered_end() : p;
     const auto ends_here = [end](const char* q) {
         return q == end || byte_classes[static_cast<unsigned char>(*q)] == separator;
     };
     std::size_t k = 0;
     for (const FreeTarget& target : targets) {
-        // Table columns are padded with runs of blanks: eight at a time.
-        constexpr std::uint64_t eight_blanks = 0x2020202020202020;
-        for (std::uint64_t word; end - p >= 8 && (std::memcpy(&word, p, 8), word == eight_blanks);) p += 8;
-        while (p < end && byte_classes[static_cast<unsigned char>(*p)] == separator) ++p;
+        p = skip_blanks(p, end, bound);
         const char* const first = p;
         // Short plain numbers are converted as they are scanned.
-        if (target.kind == FreeTarget::Kind::integer) {
+        if (target.kind == FreeTarget::Kind::integer && p < end) {
             const char* q = p;
+            if (word_at_a_time && scan_word_integer(q, bound, integers[k]) && ends_here(q)) {
+                ++k;
+                p = q;
+                continue;
+            }
+            q = p;
             const bool negative = q < end && *q == '-';
             if (q < end && (*q == '-' || *q == '+')) ++q;
             std::int32_t value = 0;
@@ -404,8 +523,14 @@ bool read_plain_line(LineFile& file, std::initializer_list<FreeTarget> targets) 
                 p = q;
                 continue;
             }
-        } else if (target.kind == FreeTarget::Kind::real) {
+        } else if (target.kind == FreeTarget::Kind::real && p < end) {
             const char* q = p;
+            if (word_at_a_time && scan_word_real(q, bound, reals[k]) && ends_here(q)) {
+                ++k;
+                p = q;
+                continue;
+            }
+            q = p;
             if (scan_short_real(q, end, reals[k]) && ends_here(q)) {
                 ++k;
                 p = q;

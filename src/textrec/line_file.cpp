@@ -503,6 +503,12 @@ void LineFile::append_slow(const char* bytes, std::size_t n) {
     out_len_ = n;
 }
 
+char* LineFile::reserve_slow(std::size_t n) {
+    if (line_flush_ || n > out_cap_) return nullptr;
+    flush();
+    return out_buf_.get();
+}
+
 void LineFile::end_record() {
     const char lf = '\n';
     append(&lf, 1);

@@ -111,6 +111,10 @@ public:
         line = {start, n};
         return true;
     }
+    // The end of the bytes in the read buffer: the bytes from a line that
+    // peek_buffered_line returned up to here may be read (its line feed
+    // among them), so a reader may look at whole words past a value.
+    const char* buffered_end() const { return data_ + end_; }
     // Consumes the line that peek_buffered_line returned.
     void take_buffered_line(std::size_t raw_length) {
         in_line_ = false;
@@ -129,6 +133,15 @@ public:
         }
     }
     void append(std::string_view text) { append(text.data(), text.size()); }
+    // Room for n more bytes straight in the output buffer, sending what it
+    // holds first when they would not fit: where they go, or nullptr when n
+    // is more than the buffer holds or every line is flushed on its own.
+    // commit then adds the bytes written there.
+    char* reserve(std::size_t n) {
+        if (out_len_ + n <= out_cap_ && !line_flush_) return out_buf_.get() + out_len_;
+        return reserve_slow(n);
+    }
+    void commit(std::size_t n) { out_len_ += n; }
     void append_blanks(std::size_t n);
     // Checks that the file may be written; throws diagnostic 47 otherwise.
     void check_writable();
@@ -160,6 +173,7 @@ private:
     void skip_past_line_feed();
     void reposition(std::uint64_t offset);
     void append_slow(const char* bytes, std::size_t n);
+    char* reserve_slow(std::size_t n);
     void write_out(const char* bytes, std::size_t n);
     void release() noexcept;
 
