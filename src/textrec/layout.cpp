@@ -89,6 +89,78 @@ char* fixed_digits(char* text, char* text_end, double magnitude, int d) {
     return end;
 }
 
+// The eight decimal digits of v (below 10^8) as the bytes of a word, the
+// first digit in the lowest byte (so on little-endian machines a memcpy puts
+// them in order): split into halves of four digits, the halves into pairs,
+// the pairs into digits, each step in all lanes of the word at once.
+std::uint64_t eight_digits(std::uint64_t v) {
+    if constexpr (std::endian::native != std::endian::little) {
+        char text[8];
+        for (int i = 7; i >= 0; --i, v /= 10) text[i] = static_cast<char>('0' + v % 10);
+        std::uint64_t word = 0;
+        std::memcpy(&word, text, 8);
+        return word;
+    }
+    const std::uint64_t halves = v / 10000 | (v % 10000) << 32;
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007F;
+    const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;
+    const std::uint64_t digits = tens | (pairs - tens * 10) << 8;
+    return digits + 0x3030303030303030;
+}
+
+// The field of w columns for a magnitude rounded to D decimals, `scaled` a
+// count of 10^-D, written from the right straight into the field. D is a
+// constant so that the divisions are multiplications.
+template <int D>
+int write_scaled(char* out, int w, std::uint64_t scaled, bool negative_value) {
+    constexpr std::uint64_t unit = powers_of_ten[D];
+    std::uint64_t whole = scaled / unit;
+    std::uint64_t decimals = scaled % unit;
+    const bool negative = negative_value && scaled != 0;
+    int whole_digits = 1;
+    for (std::uint64_t v = whole; v >= 10; v /= 10) ++whole_digits;
+    int len = static_cast<int>(negative) + whole_digits + 1 + D;
+    // A leading "0" gives way to the sign when the field has no other room.
+    const bool drop_zero = negative && whole == 0 && len == w + 1;
+    if (drop_zero) --len;
+    if (len > w) {
+        fill_asterisks(out, w);
+        return w;
+    }
+    // The blanks first, whole words of them where the field is wide enough;
+    // the digits written next overwrite what lies past the blanks.
+    const int blank_count = w - len;
+    if (w >= 8) {
+        constexpr std::uint64_t eight_blanks = 0x2020202020202020;
+        for (int i = 0; i < blank_count; i += 8) std::memcpy(out + (i < w - 8 ? i : w - 8), &eight_blanks, 8);
+    } else {
+        std::memset(out, ' ', static_cast<std::size_t>(blank_count));
+    }
+    char* p = out + w;
+    if constexpr (D == 8) {
+        p -= 8;
+        const std::uint64_t digits = eight_digits(decimals);
+        std::memcpy(p, &digits, 8);
+    } else {
+        for (int i = 0; i + 2 <= D; i += 2) {
+            p -= 2;
+            std::memcpy(p, digit_pairs + 2 * (decimals % 100), 2);
+            decimals /= 100;
+        }
+        if constexpr (D % 2 != 0) *--p = static_cast<char>('0' + decimals);
+    }
+    *--p = '.';
+    if (!drop_zero) {
+        do {
+            *--p = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        } while (whole != 0);
+    }
+    if (negative) *--p = '-';
+    return w;
+}
+
 }  // namespace
 
 int format_fixed_point(char* out, double value, int w, int d) {
@@ -96,39 +168,19 @@ int format_fixed_point(char* out, double value, int w, int d) {
     if (std::isinf(value)) return value < 0 ? right_align(out, "-Infinity", 9, w) : right_align(out, "Infinity", 8, w);
     std::uint64_t scaled = 0;
     if (scaled_magnitude(std::fabs(value), d, scaled)) {
-        // The usual case, written from the right straight into the field.
-        const std::uint64_t unit = powers_of_ten[d];
-        std::uint64_t whole = scaled / unit;
-        std::uint64_t decimals = scaled % unit;
-        const bool negative = std::signbit(value) && scaled != 0;
-        int whole_digits = 1;
-        for (std::uint64_t v = whole; v >= 10; v /= 10) ++whole_digits;
-        int len = static_cast<int>(negative) + whole_digits + 1 + d;
-        // A leading "0" gives way to the sign when the field has no other room.
-        const bool drop_zero = negative && whole == 0 && len == w + 1;
-        if (drop_zero) --len;
-        if (len > w) {
-            fill_asterisks(out, w);
-            return w;
+        const bool negative = std::signbit(value);
+        switch (d) {
+            case 0: return write_scaled<0>(out, w, scaled, negative);
+            case 1: return write_scaled<1>(out, w, scaled, negative);
+            case 2: return write_scaled<2>(out, w, scaled, negative);
+            case 3: return write_scaled<3>(out, w, scaled, negative);
+            case 4: return write_scaled<4>(out, w, scaled, negative);
+            case 5: return write_scaled<5>(out, w, scaled, negative);
+            case 6: return write_scaled<6>(out, w, scaled, negative);
+            case 7: return write_scaled<7>(out, w, scaled, negative);
+            case 8: return write_scaled<8>(out, w, scaled, negative);
+            default: return write_scaled<9>(out, w, scaled, negative);
         }
-        char* p = out + w;
-        int i = 0;
-        for (; i + 2 <= d; i += 2) {
-            p -= 2;
-            std::memcpy(p, digit_pairs + 2 * (decimals % 100), 2);
-            decimals /= 100;
-        }
-        if (i < d) *--p = static_cast<char>('0' + decimals % 10);
-        *--p = '.';
-        if (!drop_zero) {
-            do {
-                *--p = static_cast<char>('0' + whole % 10);
-                whole /= 10;
-            } while (whole != 0);
-        }
-        if (negative) *--p = '-';
-        std::memset(out, ' ', static_cast<std::size_t>(p - out));
-        return w;
     }
     char text[400];
     text[0] = '-';
@@ -229,10 +281,78 @@ private:
     bool ended_ = false;
 };
 
+// The most characters the layout writes, line feeds included; more than any
+// buffer holds when a width is negative or a skip is very long (those go
+// through a LayoutSink).
+std::size_t most_characters(LineLayout layout) {
+    constexpr std::size_t too_many = std::size_t{1} << 40;
+    std::size_t n = 1;
+    for (const Element& e : layout) {
+        switch (e.kind) {
+            case Element::Kind::text: n += e.chars.size(); break;
+            case Element::Kind::skip:
+                if (e.integer > std::int64_t{1} << 30) return too_many;
+                if (e.integer > 0) n += static_cast<std::size_t>(e.integer);
+                break;
+            case Element::Kind::zero_filled:
+            case Element::Kind::fixed_point:
+                if (e.width < 0) return too_many;
+                n += static_cast<std::size_t>(e.width < max_field_width ? e.width : max_field_width);
+                break;
+            case Element::Kind::line_break: ++n; break;
+        }
+    }
+    return n;
+}
+
+// render and a FileSink in one, writing straight into the output buffer:
+// returns the end of what was written.
+char* render_into(LineLayout layout, char* out) {
+    std::size_t pending_skip = 0;
+    const auto blanks = [&] {
+        if (pending_skip > 0) {
+            std::memset(out, ' ', pending_skip);
+            out += std::exchange(pending_skip, 0);
+        }
+    };
+    for (const Element& e : layout) {
+        switch (e.kind) {
+            case Element::Kind::text:
+                blanks();
+                std::memcpy(out, e.chars.data(), e.chars.size());
+                out += e.chars.size();
+                break;
+            case Element::Kind::skip:
+                if (e.integer > 0) pending_skip += static_cast<std::size_t>(e.integer);
+                break;
+            case Element::Kind::zero_filled:
+                blanks();
+                out +=
+                    format_zero_filled(out, e.integer, e.width < max_field_width ? e.width : max_field_width, e.digits);
+                break;
+            case Element::Kind::fixed_point:
+                blanks();
+                out += format_fixed_point(out, e.real, e.width < max_field_width ? e.width : max_field_width, e.digits);
+                break;
+            case Element::Kind::line_break:
+                pending_skip = 0;
+                *out++ = '\n';
+                break;
+        }
+    }
+    *out++ = '\n';
+    return out;
+}
+
 }  // namespace
 
 void writeline(LineFile& file, LineLayout layout) {
     file.check_writable();
+    char* const out = file.reserve(most_characters(layout));
+    if (out != nullptr) {
+        file.commit(static_cast<std::size_t>(render_into(layout, out) - out));
+        return;
+    }
     FileSink sink(file);
     render(layout, sink);
 }
