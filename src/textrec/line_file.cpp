@@ -1,6 +1,7 @@
 #include "line_file.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,11 +70,6 @@ void clear_nonblock(int fd) {
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-// For a descriptor whose only changeable status flag is O_NONBLOCK (opened
-// without O_APPEND, O_DIRECT, O_NOATIME or O_ASYNC): one call per point file
-// instead of two.
-void clear_only_nonblock(int fd) { ::fcntl(fd, F_SETFL, 0); }
-
 }  // namespace
 
 LineFile LineFile::openold(std::string_view path, int unit) {
@@ -113,7 +109,8 @@ LineFile LineFile::openreplace(std::string_view path, int unit) {
         }
         if (fd < 0) f.fail(open_errno_diagnostic(err));
     }
-    clear_only_nonblock(fd);
+    // O_NONBLOCK stays: it changes nothing for regular files, and a FIFO or
+    // device that is not ready is waited for in write_out (no fcntl per file).
     f.fd_ = fd;
     f.source_ = Source::fd_file;
     f.init_writer(write_buffer_size);
@@ -534,6 +531,10 @@ void LineFile::write_out(const char* bytes, std::size_t n) {
             continue;
         }
         if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd_, POLLOUT, 0};
+            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+        }
         if (put < 0 && errno == EBADF && readonly_) fail(diag::write_readonly);
         fail(diag::write_error);
     }
