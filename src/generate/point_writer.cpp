@@ -23,7 +23,14 @@ textrec::Element number(std::int32_t point) {
     return textrec::zero_filled(point, w, w);
 }
 
-textrec::Element coordinate(double value) { return fixed_point(value, 12, 8); }
+constexpr int coordinate_width = 12;
+constexpr int coordinate_decimals = 8;
+
+// The field the row reader built from the coordinate's text, else the value formatted.
+textrec::Element coordinate(double value, const textrec::FixedPointCopy& field) {
+    if (field.ready) return text({field.chars, coordinate_width});
+    return fixed_point(value, coordinate_width, coordinate_decimals);
+}
 
 // Ends the run when SIGINT or SIGTERM asked for it, with status 128 + the
 // signal; the point file being written is incomplete and is removed.
@@ -59,10 +66,10 @@ void write_point(textrec::LineFile& out, textrec::LineFile& scan, const Generati
     // by NAtoms: they are passed over, and rows are read until NATM real atoms
     // are written.
     for (std::int32_t written = 0; written < NATM;) {
-        const scanout::AtomRow row = scanout::next_atom_row(scan);
+        const scanout::AtomRow row = scanout::next_atom_row(scan, coordinate_width, coordinate_decimals);
         if (row.IELE == scanout::dummy_centre) continue;
-        textrec::writeline(
-            out, {text(element_symbol(row.IELE)), skip(2), coordinate(row.x), coordinate(row.y), coordinate(row.z)});
+        textrec::writeline(out, {text(element_symbol(row.IELE)), skip(2), coordinate(row.x, row.x_field),
+                                 coordinate(row.y, row.y_field), coordinate(row.z, row.z_field)});
         ++written;
         stop_if_interrupted(&out);
     }

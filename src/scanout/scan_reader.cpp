@@ -29,11 +29,14 @@ bool next_block(textrec::LineFile& file) {
     return true;
 }
 
-AtomRow next_atom_row(textrec::LineFile& file) {
+AtomRow next_atom_row(textrec::LineFile& file, int field_width, int field_decimals) {
     AtomRow row;
+    row.x_field.width = row.y_field.width = row.z_field.width = field_width;
+    row.x_field.decimals = row.y_field.decimals = row.z_field.decimals = field_decimals;
     std::int32_t unused = 0;
-    textrec::freeread(file, {textrec::into(unused), textrec::into(row.IELE), textrec::into(unused),
-                             textrec::into(row.x), textrec::into(row.y), textrec::into(row.z)});
+    textrec::freeread(
+        file, {textrec::into(unused), textrec::into(row.IELE), textrec::into(unused), textrec::into(row.x, row.x_field),
+               textrec::into(row.y, row.y_field), textrec::into(row.z, row.z_field)});
     return row;
 }
 

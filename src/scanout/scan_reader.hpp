@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "textrec/freeread.hpp"
 #include "textrec/line_file.hpp"
 
 namespace scanout {
@@ -36,9 +37,13 @@ struct AtomRow {
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
+    // The coordinates' fixed-point fields, where the read could build them.
+    textrec::FixedPointCopy x_field, y_field, z_field;
 };
 
-// Reads the next atom row: centre number, atomic number, atomic type, x, y, z.
-AtomRow next_atom_row(textrec::LineFile& file);
+// Reads the next atom row: centre number, atomic number, atomic type, x, y, z;
+// with a field width, also the coordinates' fields of that width and
+// decimals where the read can vouch for them.
+AtomRow next_atom_row(textrec::LineFile& file, int field_width = 0, int field_decimals = 0);
 
 }  // namespace scanout

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "failure.hpp"
+#include "layout.hpp"
 
 namespace textrec {
 
@@ -440,10 +442,18 @@ bool scan_word_integer(const char*& p, const char* bound, std::int32_t& value) {
     return true;
 }
 
+// The digits of a real's text, before and after the point.
+struct Decimal {
+    std::string_view whole;
+    std::string_view fraction;
+    bool negative = false;
+};
+
 // A real [sign] digits [. digits] with at most 7 digits before and 7 after
 // the point, scanned a word at a time: the same value as scan_short_real
-// gives, with p moved past it. False leaves the text to scan_short_real.
-bool scan_word_real(const char*& p, const char* bound, double& value) {
+// gives, and the decimal it spells, with p moved past it. False leaves the
+// text to scan_short_real.
+bool scan_word_real(const char*& p, const char* bound, double& value, Decimal& decimal) {
     const char* q = p;
     const bool negative = *q == '-';
     if (*q == '-' || *q == '+') ++q;
@@ -451,6 +461,8 @@ bool scan_word_real(const char*& p, const char* bound, double& value) {
     const std::uint64_t whole_word = load_word(q);
     const int whole_digits = leading_digits(whole_word);
     if (whole_digits == 8) return false;
+    decimal.whole = {q, static_cast<std::size_t>(whole_digits)};
+    decimal.fraction = {};
     q += whole_digits;
     std::uint64_t digits = 0;
     int decimals = 0;
@@ -459,6 +471,7 @@ bool scan_word_real(const char*& p, const char* bound, double& value) {
         const std::uint64_t fraction_word = load_word(q);
         decimals = leading_digits(fraction_word);
         if (decimals == 8 || whole_digits + decimals == 0) return false;
+        decimal.fraction = {q, static_cast<std::size_t>(decimals)};
         q += decimals;
         if (whole_digits + decimals <= 8) {
             // Both sides' digits in one word, the point left out.
@@ -475,6 +488,7 @@ bool scan_word_real(const char*& p, const char* bound, double& value) {
     }
     const double magnitude = static_cast<double>(digits) / exact_powers_of_ten[decimals];
     value = negative ? -magnitude : magnitude;
+    decimal.negative = negative;
     p = q;
     return true;
 }
@@ -492,6 +506,7 @@ bool read_plain_line(LineFile& file, std::initializer_list<FreeTarget> targets) 
     if (!file.peek_buffered_line(line, raw_length)) return false;
     std::int32_t integers[most_targets];
     double reals[most_targets];
+    bool copied[most_targets] = {};
     const char* p = line.data();
     const char* const end = p + line.size();
     // The line's line feed lies before this bound, so a word of digits read
@@ -525,7 +540,12 @@ bool read_plain_line(LineFile& file, std::initializer_list<FreeTarget> targets) 
             }
         } else if (target.kind == FreeTarget::Kind::real && p < end) {
             const char* q = p;
-            if (word_at_a_time && scan_word_real(q, bound, reals[k]) && ends_here(q)) {
+            Decimal decimal;
+            if (word_at_a_time && scan_word_real(q, bound, reals[k], decimal) && ends_here(q)) {
+                FixedPointCopy* const copy = target.copy;
+                if (copy != nullptr && copy->width > 0 && static_cast<std::size_t>(copy->width) <= sizeof copy->chars)
+                    copied[k] = fixed_point_of_digits(copy->chars, decimal.whole, decimal.fraction, decimal.negative,
+                                                      copy->width, copy->decimals);
                 ++k;
                 p = q;
                 continue;
@@ -557,10 +577,12 @@ bool read_plain_line(LineFile& file, std::initializer_list<FreeTarget> targets) 
     file.take_buffered_line(raw_length);
     k = 0;
     for (const FreeTarget& target : targets) {
-        if (target.kind == FreeTarget::Kind::integer)
+        if (target.kind == FreeTarget::Kind::integer) {
             *target.integer = integers[k];
-        else
+        } else {
             *target.real = reals[k];
+            if (target.copy != nullptr) target.copy->ready = copied[k];
+        }
         ++k;
     }
     return true;
@@ -570,6 +592,8 @@ bool read_plain_line(LineFile& file, std::initializer_list<FreeTarget> targets) 
 
 void freeread(LineFile& file, std::initializer_list<FreeTarget> targets) {
     if (read_plain_line(file, targets)) return;
+    for (const FreeTarget& target : targets)
+        if (target.copy != nullptr) target.copy->ready = false;
     FreeReader reader(file);
     reader.read(targets);
 }

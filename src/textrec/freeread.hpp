@@ -14,6 +14,17 @@
 
 namespace textrec {
 
+// A real's fixed-point field of `width` columns with `decimals` decimals, as
+// format_fixed_point gives it, built from the real's text while it is read:
+// ready only when the read could vouch for it (otherwise the value must be
+// formatted). A width of 0 asks for no field.
+struct FixedPointCopy {
+    int width = 0;
+    int decimals = 0;
+    bool ready = false;
+    char chars[16];
+};
+
 struct FreeTarget {
     enum class Kind { text, integer, real };
     Kind kind;
@@ -21,6 +32,7 @@ struct FreeTarget {
     std::size_t width = 0;
     std::int32_t* integer = nullptr;
     double* real = nullptr;
+    FixedPointCopy* copy = nullptr;
 };
 
 template <std::size_t W>
@@ -29,6 +41,9 @@ FreeTarget into(FixedText<W>& field) {
 }
 inline FreeTarget into(std::int32_t& value) { return {FreeTarget::Kind::integer, nullptr, 0, &value}; }
 inline FreeTarget into(double& value) { return {FreeTarget::Kind::real, nullptr, 0, nullptr, &value}; }
+inline FreeTarget into(double& value, FixedPointCopy& copy) {
+    return {FreeTarget::Kind::real, nullptr, 0, nullptr, &value, &copy};
+}
 
 // Longest value accepted; a longer one is a syntax error (59).
 inline constexpr std::size_t max_value_length = 2049;

@@ -1,5 +1,6 @@
 #include "layout.hpp"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -109,14 +110,70 @@ std::uint64_t eight_digits(std::uint64_t v) {
     return digits + 0x3030303030303030;
 }
 
+// D decimal digits of `decimals` (below 10^D) written to end on; returns
+// where they start.
+template <int D>
+char* write_decimals(char* end, std::uint64_t decimals) {
+    char* p = end;
+    if constexpr (D == 8) {
+        p -= 8;
+        const std::uint64_t digits = eight_digits(decimals);
+        std::memcpy(p, &digits, 8);
+    } else {
+        for (int i = 0; i + 2 <= D; i += 2) {
+            p -= 2;
+            std::memcpy(p, digit_pairs + 2 * (decimals % 100), 2);
+            decimals /= 100;
+        }
+        if constexpr (D % 2 != 0) *--p = static_cast<char>('0' + decimals);
+    }
+    return p;
+}
+
+// "  0." to "999.": a whole part below 1000 right-aligned in three columns,
+// then the point.
+constexpr auto small_wholes = [] {
+    std::array<std::array<char, 4>, 1000> table{};
+    for (std::size_t v = 0; v < table.size(); ++v) {
+        table[v] = {' ', ' ', ' ', '.'};
+        std::size_t i = 2;
+        for (std::size_t rest = v; i == 2 || rest != 0; rest /= 10) table[v][i--] = static_cast<char>('0' + rest % 10);
+    }
+    return table;
+}();
+
+template <int D>
+[[gnu::noinline]] int write_scaled_wide(char* out, int w, std::uint64_t scaled, bool negative_value);
+
 // The field of w columns for a magnitude rounded to D decimals, `scaled` a
 // count of 10^-D, written from the right straight into the field. D is a
 // constant so that the divisions are multiplications.
 template <int D>
 int write_scaled(char* out, int w, std::uint64_t scaled, bool negative_value) {
     constexpr std::uint64_t unit = powers_of_ten[D];
+    const std::uint64_t whole = scaled / unit;
+    if (whole >= 1000 || w < D + 4) return write_scaled_wide<D>(out, w, scaled, negative_value);
+    // The common case: blanks, three columns from the table, the decimals.
+    const bool negative = negative_value && scaled != 0;
+    const int head = w - D - 4;
+    const int sign_column = head + (whole >= 100 ? -1 : whole >= 10 ? 0 : 1);
+    if (negative && sign_column < 0) {
+        fill_asterisks(out, w);
+        return w;
+    }
+    if (head > 0) std::memset(out, ' ', static_cast<std::size_t>(head));
+    std::memcpy(out + head, small_wholes[whole].data(), 4);
+    write_decimals<D>(out + w, scaled % unit);
+    if (negative) out[sign_column] = '-';
+    return w;
+}
+
+// write_scaled for a whole part of 1000 and more, or a narrow field.
+template <int D>
+int write_scaled_wide(char* out, int w, std::uint64_t scaled, bool negative_value) {
+    constexpr std::uint64_t unit = powers_of_ten[D];
     std::uint64_t whole = scaled / unit;
-    std::uint64_t decimals = scaled % unit;
+    const std::uint64_t decimals = scaled % unit;
     const bool negative = negative_value && scaled != 0;
     int whole_digits = 1;
     for (std::uint64_t v = whole; v >= 10; v /= 10) ++whole_digits;
@@ -137,19 +194,7 @@ int write_scaled(char* out, int w, std::uint64_t scaled, bool negative_value) {
     } else {
         std::memset(out, ' ', static_cast<std::size_t>(blank_count));
     }
-    char* p = out + w;
-    if constexpr (D == 8) {
-        p -= 8;
-        const std::uint64_t digits = eight_digits(decimals);
-        std::memcpy(p, &digits, 8);
-    } else {
-        for (int i = 0; i + 2 <= D; i += 2) {
-            p -= 2;
-            std::memcpy(p, digit_pairs + 2 * (decimals % 100), 2);
-            decimals /= 100;
-        }
-        if constexpr (D % 2 != 0) *--p = static_cast<char>('0' + decimals);
-    }
+    char* p = write_decimals<D>(out + w, decimals);
     *--p = '.';
     if (!drop_zero) {
         do {
@@ -198,6 +243,68 @@ int format_fixed_point(char* out, double value, int w, int d) {
         len = n - 1;
     }
     return right_align(out, body, len, w);
+}
+
+bool fixed_point_of_decimal(char* out, std::uint64_t digits, int decimals, bool negative, int w, int d) {
+    // Below 10^4 half an ulp is at most 2^-40, far less than half of 10^-9:
+    // the nearest double x to the decimal v lies so close to v, itself a
+    // multiple of 10^-d, that x rounded to d decimals is v, never a tie, and
+    // x's sign is the text's, zero included. format_fixed_point then writes
+    // v times 10^d with write_scaled, as here.
+    if (static_cast<unsigned>(d) > 9 || static_cast<unsigned>(decimals) > static_cast<unsigned>(d) ||
+        static_cast<unsigned>(w - 1) >= max_field_width || digits >= 10000 * powers_of_ten[decimals])
+        return false;
+    const std::uint64_t scaled = digits * powers_of_ten[d - decimals];
+    switch (d) {
+        case 0: write_scaled<0>(out, w, scaled, negative); return true;
+        case 1: write_scaled<1>(out, w, scaled, negative); return true;
+        case 2: write_scaled<2>(out, w, scaled, negative); return true;
+        case 3: write_scaled<3>(out, w, scaled, negative); return true;
+        case 4: write_scaled<4>(out, w, scaled, negative); return true;
+        case 5: write_scaled<5>(out, w, scaled, negative); return true;
+        case 6: write_scaled<6>(out, w, scaled, negative); return true;
+        case 7: write_scaled<7>(out, w, scaled, negative); return true;
+        case 8: write_scaled<8>(out, w, scaled, negative); return true;
+        default: write_scaled<9>(out, w, scaled, negative); return true;
+    }
+}
+
+bool fixed_point_of_digits(char* out, std::string_view whole, std::string_view fraction, bool negative, int w, int d) {
+    std::uint64_t whole_value = 0;
+    for (const char c : whole) {
+        whole_value = whole_value * 10 + static_cast<unsigned char>(c - '0');
+        if (whole_value >= 10000) return false;
+    }
+    if (d == 8 && w >= 12 && w <= max_field_width && whole_value < 1000 && fraction.size() <= 8) {
+        // Eight decimals in a field of 12 or more: the fraction's digits
+        // padded with zeros, the three columns before the point from the
+        // table; the same characters write_scaled gives for that decimal.
+        char* const decimals = out + w - 8;
+        std::memset(decimals, '0', 8);
+        const std::size_t n = fraction.size();
+        if (n >= 4) {
+            // Two copies of four that overlap cover four to eight digits.
+            std::memcpy(decimals, fraction.data(), 4);
+            std::memcpy(decimals + n - 4, fraction.data() + n - 4, 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) decimals[i] = fraction[i];
+        }
+        const bool zero = whole_value == 0 && std::memcmp(decimals, "00000000", 8) == 0;
+        const int head = w - 12;
+        const int sign_column = head + (whole_value >= 100 ? -1 : whole_value >= 10 ? 0 : 1);
+        if (negative && !zero && sign_column < 0) {
+            fill_asterisks(out, w);
+            return true;
+        }
+        if (head > 0) std::memset(out, ' ', static_cast<std::size_t>(head));
+        std::memcpy(out + head, small_wholes[whole_value].data(), 4);
+        if (negative && !zero) out[sign_column] = '-';
+        return true;
+    }
+    if (fraction.size() > 9) return false;
+    std::uint64_t digits = whole_value;
+    for (const char c : fraction) digits = digits * 10 + static_cast<unsigned char>(c - '0');
+    return fixed_point_of_decimal(out, digits, static_cast<int>(fraction.size()), negative, w, d);
 }
 
 namespace {

@@ -46,6 +46,14 @@ inline constexpr int max_field_width = 64;
 int format_zero_filled(char* out, std::int64_t value, int w, int m);
 // The characters of a fixed-point real field; returns their count (w).
 int format_fixed_point(char* out, double value, int w, int d);
+// The field format_fixed_point gives for the nearest double to the decimal
+// (-)digits / 10^decimals, built without that double: false, with `out` left
+// unspecified, when it cannot vouch for that (more than d decimals, 10^4 or
+// more, d outside 0 to 9, w outside 1 to max_field_width).
+bool fixed_point_of_decimal(char* out, std::uint64_t digits, int decimals, bool negative, int w, int d);
+// The same for the decimal (-)whole.fraction given by its digits as text
+// (either part may be empty; the whole part may have leading zeros).
+bool fixed_point_of_digits(char* out, std::string_view whole, std::string_view fraction, bool negative, int w, int d);
 
 // Writes the line or lines the layout describes.
 void writeline(LineFile& file, LineLayout layout);
