@@ -412,6 +412,24 @@ std::size_t most_characters(LineLayout layout) {
     return n;
 }
 
+// Copies the text to out and returns the end; texts of 4 to 16 characters
+// (the coordinate fields, most template lines' words) without a library
+// call: two copies of half the size or more that overlap cover them.
+char* copy_text(char* out, std::string_view text) {
+    const std::size_t n = text.size();
+    const char* const p = text.data();
+    if (n >= 8 && n <= 16) {
+        std::memcpy(out, p, 8);
+        std::memcpy(out + n - 8, p + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(out, p, 4);
+        std::memcpy(out + n - 4, p + n - 4, 4);
+    } else {
+        std::memcpy(out, p, n);
+    }
+    return out + n;
+}
+
 // render and a FileSink in one, writing straight into the output buffer:
 // returns the end of what was written.
 char* render_into(LineLayout layout, char* out) {
@@ -426,8 +444,7 @@ char* render_into(LineLayout layout, char* out) {
         switch (e.kind) {
             case Element::Kind::text:
                 blanks();
-                std::memcpy(out, e.chars.data(), e.chars.size());
-                out += e.chars.size();
+                out = copy_text(out, e.chars);
                 break;
             case Element::Kind::skip:
                 if (e.integer > 0) pending_skip += static_cast<std::size_t>(e.integer);
