@@ -22,7 +22,7 @@ struct FixedPointCopy {
     int width = 0;
     int decimals = 0;
     bool ready = false;
-    char chars[16];
+    char chars[16] = {};
 };
 
 struct FreeTarget {

@@ -11,21 +11,13 @@ namespace textrec {
 
 namespace {
 
-std::string current_directory() {
+std::string working_directory() {
     std::vector<char> buf(4096);
     for (;;) {
         if (::getcwd(buf.data(), buf.size()) != nullptr) return buf.data();
         if (errno != ERANGE) return {};
         buf.resize(buf.size() * 2);
     }
-}
-
-// The process never changes its working directory, so it is asked for once
-// (not once per point file); while it cannot be had it is asked again.
-const std::string& working_directory() {
-    static std::string known;
-    if (known.empty()) known = current_directory();
-    return known;
 }
 
 }  // namespace
@@ -44,7 +36,7 @@ std::string resolve_name(std::string_view field) {
     if (!name.starts_with('/')) {
         // Without a working directory (removed, or beyond the system's limit)
         // the name stays relative: an empty one would make it a name in "/".
-        const std::string& cwd = working_directory();
+        const std::string cwd = working_directory();
         if (!cwd.empty()) name = cwd + "/" + name;
     }
     return name;

@@ -217,10 +217,9 @@ TEST(Faults, PointFileNameErrorsAreDiagnostic43) {
     }
 }
 
-// The working directory removed after the template was read: the point
-// file's name, made absolute from the directory the run started in, names
-// nothing any more. It must not be taken as a name in the root directory;
-// the create fails where the user meant it.
+// The working directory removed after the template was read: a relative
+// point file name can no longer be made absolute. It must not be taken as
+// a name in the root directory; the create fails where the user meant it.
 TEST(Faults, WorkingDirectoryRemovedAtTheModePromptWritesNothingElsewhere) {
     TempDir dir;
     write_file(dir / scan_name, scan_output());
@@ -237,7 +236,7 @@ TEST(Faults, WorkingDirectoryRemovedAtTheModePromptWritesNothingElsewhere) {
     fs::remove(stray);
     EXPECT_FALSE(written_in_root);
     EXPECT_EQ(r.status, 29);
-    EXPECT_EQ(r.err, diagnostic(29, "file not found", 20, work.string() + "/parvolite-cwd-gone0001.gjf"));
+    EXPECT_EQ(r.err, diagnostic(29, "file not found", 20, "parvolite-cwd-gone0001.gjf"));
 }
 
 // The opens at the two prompts cannot meet a bad name in a run (the prompt
