@@ -368,7 +368,7 @@ public:
     FieldSink(char* field, std::size_t width) : field_(field), width_(width) {}
     void put(const char* chars, std::size_t n) override {
         if (ended_ || n > width_ - column_) overflow();
-        std::memcpy(field_ + column_, chars, n);
+        if (n > 0) std::memcpy(field_ + column_, chars, n);
         column_ += n;
     }
     void blanks(std::size_t n) override {
@@ -424,7 +424,8 @@ char* copy_text(char* out, std::string_view text) {
     } else if (n >= 4 && n < 8) {
         std::memcpy(out, p, 4);
         std::memcpy(out + n - 4, p + n - 4, 4);
-    } else {
+    } else if (n > 0) {
+        // An empty view may hold no pointer at all.
         std::memcpy(out, p, n);
     }
     return out + n;
