@@ -309,18 +309,10 @@ bool fixed_point_of_digits(char* out, std::string_view whole, std::string_view f
 
 namespace {
 
-// Receives the characters of a layout, one line at a time.
-class LayoutSink {
-public:
-    virtual void put(const char* chars, std::size_t n) = 0;
-    virtual void blanks(std::size_t n) = 0;
-    virtual void end_line() = 0;
-
-protected:
-    ~LayoutSink() = default;
-};
-
-void render(LineLayout layout, LayoutSink& sink) {
+// Sends the characters of a layout, one line at a time, to a sink with
+// put(chars, n), blanks(n) and end_line().
+template <typename Sink>
+void render(LineLayout layout, Sink& sink) {
     std::size_t pending_skip = 0;
     char field[max_field_width];
     auto emit = [&](const char* chars, std::size_t n) {
@@ -352,31 +344,31 @@ void render(LineLayout layout, LayoutSink& sink) {
     sink.end_line();
 }
 
-class FileSink final : public LayoutSink {
+class FileSink {
 public:
     explicit FileSink(LineFile& file) : file_(file) {}
-    void put(const char* chars, std::size_t n) override { file_.append(chars, n); }
-    void blanks(std::size_t n) override { file_.append_blanks(n); }
-    void end_line() override { file_.end_record(); }
+    void put(const char* chars, std::size_t n) { file_.append(chars, n); }
+    void blanks(std::size_t n) { file_.append_blanks(n); }
+    void end_line() { file_.end_record(); }
 
 private:
     LineFile& file_;
 };
 
-class FieldSink final : public LayoutSink {
+class FieldSink {
 public:
     FieldSink(char* field, std::size_t width) : field_(field), width_(width) {}
-    void put(const char* chars, std::size_t n) override {
+    void put(const char* chars, std::size_t n) {
         if (ended_ || n > width_ - column_) overflow();
         if (n > 0) std::memcpy(field_ + column_, chars, n);
         column_ += n;
     }
-    void blanks(std::size_t n) override {
+    void blanks(std::size_t n) {
         if (ended_ || n > width_ - column_) overflow();
         column_ += n;
     }
     // An in-memory layout is one record: nothing fits after a line break.
-    void end_line() override { ended_ = true; }
+    void end_line() { ended_ = true; }
 
 private:
     [[noreturn]] void overflow() const {
@@ -390,7 +382,7 @@ private:
 
 // The most characters the layout writes, line feeds included; more than any
 // buffer holds when a width is negative or a skip is very long (those go
-// through a LayoutSink).
+// through a FileSink).
 std::size_t most_characters(LineLayout layout) {
     constexpr std::size_t too_many = std::size_t{1} << 40;
     std::size_t n = 1;
@@ -431,43 +423,22 @@ char* copy_text(char* out, std::string_view text) {
     return out + n;
 }
 
-// render and a FileSink in one, writing straight into the output buffer:
-// returns the end of what was written.
-char* render_into(LineLayout layout, char* out) {
-    std::size_t pending_skip = 0;
-    const auto blanks = [&] {
-        if (pending_skip > 0) {
-            std::memset(out, ' ', pending_skip);
-            out += std::exchange(pending_skip, 0);
-        }
-    };
-    for (const Element& e : layout) {
-        switch (e.kind) {
-            case Element::Kind::text:
-                blanks();
-                out = copy_text(out, e.chars);
-                break;
-            case Element::Kind::skip:
-                if (e.integer > 0) pending_skip += static_cast<std::size_t>(e.integer);
-                break;
-            case Element::Kind::zero_filled:
-                blanks();
-                out +=
-                    format_zero_filled(out, e.integer, e.width < max_field_width ? e.width : max_field_width, e.digits);
-                break;
-            case Element::Kind::fixed_point:
-                blanks();
-                out += format_fixed_point(out, e.real, e.width < max_field_width ? e.width : max_field_width, e.digits);
-                break;
-            case Element::Kind::line_break:
-                pending_skip = 0;
-                *out++ = '\n';
-                break;
-        }
+// Writes straight into memory that has room for the whole layout (see
+// most_characters).
+class BufferSink {
+public:
+    explicit BufferSink(char* out) : out_(out) {}
+    void put(const char* chars, std::size_t n) { out_ = copy_text(out_, {chars, n}); }
+    void blanks(std::size_t n) {
+        std::memset(out_, ' ', n);
+        out_ += n;
     }
-    *out++ = '\n';
-    return out;
-}
+    void end_line() { *out_++ = '\n'; }
+    char* end() const { return out_; }
+
+private:
+    char* out_;
+};
 
 }  // namespace
 
@@ -475,7 +446,9 @@ void writeline(LineFile& file, LineLayout layout) {
     file.check_writable();
     char* const out = file.reserve(most_characters(layout));
     if (out != nullptr) {
-        file.commit(static_cast<std::size_t>(render_into(layout, out) - out));
+        BufferSink sink(out);
+        render(layout, sink);
+        file.commit(static_cast<std::size_t>(sink.end() - out));
         return;
     }
     FileSink sink(file);
