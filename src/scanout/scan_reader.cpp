@@ -1,5 +1,6 @@
 #include "scanout/scan_reader.hpp"
 
+#include "scanout/column_row.hpp"
 #include "textrec/fixed_text.hpp"
 #include "textrec/freeread.hpp"
 
@@ -30,6 +31,19 @@ bool next_block(textrec::LineFile& file) {
 }
 
 AtomRow next_atom_row(textrec::LineFile& file, int field_width, int field_decimals) {
+    // A row in Gaussian's columns is read straight from the read buffer: it
+    // is column_row_length bytes, none of them a line feed, then LF or CR LF.
+    const std::string_view buffered = file.buffered();
+    if (buffered.size() > column_row_length) {
+        const char end = buffered[column_row_length];
+        const bool crlf =
+            end == '\r' && buffered.size() > column_row_length + 1 && buffered[column_row_length + 1] == '\n';
+        if (AtomRow row; (end == '\n' || crlf) &&
+                         read_column_row(buffered.substr(0, column_row_length), field_width, field_decimals, row)) {
+            file.take_buffered_line(column_row_length + (crlf ? 1 : 0));
+            return row;
+        }
+    }
     AtomRow row;
     row.x_field.width = row.y_field.width = row.z_field.width = field_width;
     row.x_field.decimals = row.y_field.decimals = row.z_field.decimals = field_decimals;

@@ -111,6 +111,13 @@ public:
         line = {start, n};
         return true;
     }
+    // The bytes in the read buffer from the next line on (none when the
+    // file is not being read): a reader that finds a whole line there, its
+    // line feed included, may consume it with take_buffered_line.
+    std::string_view buffered() const {
+        if (!open_ || out_buf_) return {};
+        return {data_ + begin_, end_ - begin_};
+    }
     // The end of the bytes in the read buffer: the bytes from a line that
     // peek_buffered_line returned up to here may be read (its line feed
     // among them), so a reader may look at whole words past a value.
