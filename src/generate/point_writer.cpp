@@ -1,5 +1,6 @@
 #include "generate/point_writer.hpp"
 
+#include <cstring>
 #include <string>
 
 #include "generate/elements.hpp"
@@ -12,10 +13,8 @@ namespace generate {
 
 namespace {
 
-using textrec::fixed_point;
 using textrec::line_break;
 using textrec::literal;
-using textrec::skip;
 using textrec::text;
 
 textrec::Element number(std::int32_t point) {
@@ -27,10 +26,36 @@ constexpr int coordinate_width = 12;
 constexpr int coordinate_decimals = 8;
 
 // The field the row reader built from the coordinate's text, else the value formatted.
-textrec::Element coordinate(double value, const textrec::FixedPointCopy& field) {
-    if (field.ready) return text({field.chars, coordinate_width});
-    return fixed_point(value, coordinate_width, coordinate_decimals);
+char* put_coordinate(char* out, double value, const textrec::FixedPointCopy& field) {
+    if (field.ready)
+        std::memcpy(out, field.chars, coordinate_width);
+    else
+        textrec::format_fixed_point(out, value, coordinate_width, coordinate_decimals);
+    return out + coordinate_width;
 }
+
+// An atom's line: the element symbol, two blanks, then x, y and z in fixed
+// point, built in one piece (one element to write instead of five).
+class AtomLine {
+public:
+    explicit AtomLine(const scanout::AtomRow& row) {
+        const std::string_view symbol = element_symbol(row.IELE);
+        char* p = chars_;
+        p += symbol.copy(p, max_symbol_length);
+        *p++ = ' ';
+        *p++ = ' ';
+        p = put_coordinate(p, row.x, row.x_field);
+        p = put_coordinate(p, row.y, row.y_field);
+        p = put_coordinate(p, row.z, row.z_field);
+        length_ = static_cast<std::size_t>(p - chars_);
+    }
+    std::string_view view() const { return {chars_, length_}; }
+
+private:
+    static constexpr std::size_t max_symbol_length = 2;
+    char chars_[max_symbol_length + 2 + 3 * coordinate_width];
+    std::size_t length_;
+};
 
 // Ends the run when SIGINT or SIGTERM asked for it, with status 128 + the
 // signal; the point file being written is incomplete and is removed.
@@ -68,8 +93,7 @@ void write_point(textrec::LineFile& out, textrec::LineFile& scan, const Generati
     for (std::int32_t written = 0; written < NATM;) {
         const scanout::AtomRow row = scanout::next_atom_row(scan, coordinate_width, coordinate_decimals);
         if (row.IELE == scanout::dummy_centre) continue;
-        textrec::writeline(out, {text(element_symbol(row.IELE)), skip(2), coordinate(row.x, row.x_field),
-                                 coordinate(row.y, row.y_field), coordinate(row.z, row.z_field)});
+        textrec::writeline(out, {text(AtomLine(row).view())});
         ++written;
         stop_if_interrupted(&out);
     }
