@@ -15,16 +15,11 @@ namespace scanout {
 
 inline constexpr std::size_t column_row_length = 70;
 
-// Which of a row's bytes are of one class, one bit per byte: bytes 0 to 63
-// in `head` (bit i for byte i), bytes 54 to 69 in `tail` (bit i for byte
-// 54 + i).
-struct ClassBits {
-    std::uint64_t head = 0;
-    std::uint32_t tail = 0;
-};
+// Which of a row's bytes are blanks and which are digits: bit i for byte i.
 struct RowBytes {
-    ClassBits blank;
-    ClassBits digit;
+    __extension__ using Bits = unsigned __int128;
+    Bits blank = 0;
+    Bits digit = 0;
 };
 
 // The classes of the first column_row_length bytes of `line` (which has at

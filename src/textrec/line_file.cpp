@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "byte_search.hpp"
 #include "failure.hpp"
 #include "names.hpp"
 
@@ -45,24 +46,6 @@ std::size_t rarest_byte(std::string_view label) {
         if (commonness(static_cast<unsigned char>(label[i])) < commonness(static_cast<unsigned char>(label[best])))
             best = i;
     return best;
-}
-
-// The first occurrence of `label` in [p, end), as memmem finds it.
-const char* find_label(const char* p, const char* end, std::string_view label, std::size_t rare) {
-    const std::size_t n = label.size();
-    if (static_cast<std::size_t>(end - p) < n) return nullptr;
-    const int key = static_cast<unsigned char>(label[rare]);
-    // Where label[rare] may stand: from p + rare to end - (n - rare).
-    const char* q = p + rare;
-    const char* const last = end - (n - rare);
-    while (q <= last) {
-        const void* hit = std::memchr(q, key, static_cast<std::size_t>(last - q) + 1);
-        if (hit == nullptr) return nullptr;
-        const char* start = static_cast<const char*>(hit) - rare;
-        if (std::memcmp(start, label.data(), n) == 0) return start;
-        q = static_cast<const char*>(hit) + 1;
-    }
-    return nullptr;
 }
 
 void clear_nonblock(int fd) {
@@ -353,6 +336,7 @@ bool LineFile::find_line_containing(std::string_view label, std::size_t columns)
     in_line_ = false;
     if (label.empty() || label.size() > columns) return false;
     const std::size_t rare = rarest_byte(label);
+    const char key = label[rare];
     for (;;) {
         const char* start = data_ + begin_;
         const std::size_t avail = end_ - begin_;
@@ -367,29 +351,31 @@ bool LineFile::find_line_containing(std::string_view label, std::size_t columns)
             }
         }
         if (region_end != nullptr) {
-            // Whole lines only from here to region_end: search them in bulk and
-            // look at line boundaries only where the label or a 0x1A lands.
-            const char* p = start;
-            while (p < region_end) {
-                const char* m = find_label(p, region_end, label, rare);
-                const char* limit = m != nullptr ? m : region_end;
-                for (const char* q = p; q < limit;) {
-                    const void* sub = std::memchr(q, sub_byte, static_cast<std::size_t>(limit - q));
-                    if (sub == nullptr) break;
-                    q = static_cast<const char*>(sub);
-                    const bool at_line_start = q == start || q[-1] == '\n';
-                    const char* after = q + 1;
+            // Whole lines only from here to region_end: search them in bulk,
+            // in one pass for the label's rarest byte and for 0x1A, and look
+            // at line boundaries only where one of them lands.
+            const char* p = start;  // the line from which a label may start
+            for (const char* q = start; q < region_end;) {
+                const char* const hit = find_either(q, region_end, key, sub_byte);
+                if (hit == region_end) break;
+                q = hit + 1;
+                if (*hit == sub_byte) {
+                    const bool at_line_start = hit == start || hit[-1] == '\n';
+                    const char* after = hit + 1;
                     if (after < region_end && *after == '\r' && (after + 1 == region_end || after[1] == '\n')) ++after;
                     if (at_line_start && (after == region_end || *after == '\n')) {
                         // The 0x1A line reads as end of file and is used up.
                         has_last_line_ = true;
-                        last_line_start_ = base_ + static_cast<std::size_t>(q - data_);
+                        last_line_start_ = base_ + static_cast<std::size_t>(hit - data_);
                         begin_ = static_cast<std::size_t>(after - data_) + (after < region_end ? 1 : 0);
                         return false;
                     }
-                    ++q;
+                    continue;
                 }
-                if (m == nullptr) break;
+                const char* const m = hit - rare;
+                if (m < p || static_cast<std::size_t>(region_end - m) < label.size() ||
+                    std::memcmp(m, label.data(), label.size()) != 0)
+                    continue;
                 const void* prev_lf = ::memrchr(p, '\n', static_cast<std::size_t>(m - p));
                 const char* line_start = prev_lf != nullptr ? static_cast<const char*>(prev_lf) + 1 : p;
                 if (static_cast<std::size_t>(m - line_start) + label.size() <= columns) {
@@ -398,8 +384,9 @@ bool LineFile::find_line_containing(std::string_view label, std::size_t columns)
                     last_line_start_ = base_ + begin_;
                     return true;
                 }
+                // Too far into its line: the search goes on from the next line.
                 const void* next_lf = std::memchr(m, '\n', static_cast<std::size_t>(region_end - m));
-                p = next_lf != nullptr ? static_cast<const char*>(next_lf) + 1 : region_end;
+                p = q = next_lf != nullptr ? static_cast<const char*>(next_lf) + 1 : region_end;
             }
             // Every line of the region was taken: the last of them is the last
             // line taken.

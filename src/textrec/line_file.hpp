@@ -77,6 +77,7 @@ public:
     // the file stands at the start of that line, which counts as the last line
     // taken, and the result is true. A 0x1A line or the true end of the file
     // ends the search with false, the file left where that read left it.
+    // The label holds no 0x1A.
     bool find_line_containing(std::string_view label, std::size_t columns);
 
     // Character access to one line, for free-format reading.

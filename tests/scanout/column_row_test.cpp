@@ -154,8 +154,7 @@ TEST(ColumnRow, AgreesOnRowsWithAnyOneByteChanged) {
         if (line.size() == scanout::column_row_length) {
             const scanout::RowBytes fast = scanout::classify_row_bytes(line.data());
             const scanout::RowBytes bytewise = scanout::classify_row_bytes_bytewise(line.data());
-            for (const auto& [f, b] : {std::pair{fast.blank, bytewise.blank}, std::pair{fast.digit, bytewise.digit}})
-                ASSERT_TRUE(f.head == b.head && f.tail == b.tail);
+            ASSERT_TRUE(fast.blank == bytewise.blank && fast.digit == bytewise.digit);
         }
         taken += agrees(line) ? 1 : 0;
         if (testing::Test::HasFailure()) break;
