@@ -12,6 +12,7 @@
 #include "generate/point_writer.hpp"
 #include "scanout/scan_reader.hpp"
 #include "template/template_table.hpp"
+#include "textrec/freeread.hpp"
 #include "textrec/layout.hpp"
 #include "textrec/line_file.hpp"
 
@@ -111,22 +112,48 @@ void BM_LabelSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_LabelSearch);
 
-// The rows of a 60-atom table, each read with freeread of three integers and
-// three reals.
-void BM_AtomRowRead(benchmark::State& state) {
+std::string table_rows(int atoms) {
     Lcg rng{7};
     std::string rows;
-    constexpr int atoms = 60;
     for (int i = 1; i <= atoms; ++i) rows += atom_row(i, 1 + i % 8, rng);
+    return rows;
+}
+
+// The rows of a 60-atom table as the generation reads them: next_atom_row,
+// which reads Gaussian's columns straight from the buffer.
+void BM_AtomRowRead(benchmark::State& state) {
+    constexpr int atoms = 60;
+    const std::string rows = table_rows(atoms);
     double sum = 0;
     for (auto _ : state) {
         textrec::LineFile file = textrec::LineFile::from_memory(rows, 10, "scan.log");
-        for (int i = 0; i < atoms; ++i) sum += scanout::next_atom_row(file).x;
+        for (int i = 0; i < atoms; ++i) sum += scanout::next_atom_row(file, 12, 8).x;
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * atoms);
 }
 BENCHMARK(BM_AtomRowRead);
+
+// The same rows through the free-format reading of three integers and three
+// reals (what rows in other columns get).
+void BM_AtomRowFreeFormat(benchmark::State& state) {
+    constexpr int atoms = 60;
+    const std::string rows = table_rows(atoms);
+    double sum = 0;
+    for (auto _ : state) {
+        textrec::LineFile file = textrec::LineFile::from_memory(rows, 10, "scan.log");
+        for (int i = 0; i < atoms; ++i) {
+            std::int32_t centre = 0, atomic = 0, type = 0;
+            double x = 0, y = 0, z = 0;
+            textrec::freeread(file, {textrec::into(centre), textrec::into(atomic), textrec::into(type),
+                                     textrec::into(x), textrec::into(y), textrec::into(z)});
+            sum += x;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * atoms);
+}
+BENCHMARK(BM_AtomRowFreeFormat);
 
 // The coordinate field (width 12, 8 decimals) of values as a table prints them.
 void BM_FixedPointField(benchmark::State& state) {
