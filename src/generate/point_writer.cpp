@@ -57,11 +57,9 @@ private:
     std::size_t length_;
 };
 
-// Ends the run when SIGINT or SIGTERM asked for it, with status 128 + the
-// signal; the point file being written is incomplete and is removed.
-void stop_if_interrupted(textrec::LineFile* out) {
-    const int sig = textrec::interrupt_signal();
-    if (sig == 0) return;
+// Ends the run for SIGINT or SIGTERM, with status 128 + the signal; the
+// point file being written is incomplete and is removed.
+[[noreturn]] void stop_interrupted(int sig, textrec::LineFile* out) {
     std::string message = "parvolite: interrupted by signal " + std::to_string(sig) + "; ";
     if (out != nullptr) {
         message += "the incomplete file " + out->name() + " was removed";
@@ -70,6 +68,11 @@ void stop_if_interrupted(textrec::LineFile* out) {
         message += "no file was being written";
     }
     throw textrec::RunStop{128 + sig, message};
+}
+
+// Polled once per atom row: the signal check itself stays in line.
+void stop_if_interrupted(textrec::LineFile* out) {
+    if (const int sig = textrec::interrupt_signal(); sig != 0) stop_interrupted(sig, out);
 }
 
 void write_point(textrec::LineFile& out, textrec::LineFile& scan, const GenerationInput& input, std::int32_t NATM,
