@@ -50,6 +50,15 @@ TEST(FixedText, TrimLooksOnlyForTrailingBlanks) {
         EXPECT_EQ(textrec::trimmed(c.text), c.text.substr(0, static_cast<std::size_t>(c.length)));
     }
     EXPECT_EQ(textrec::trimlength(FixedText<79>("ab").view()), 2);
+    // The last non-blank at every place of texts of every length up to 40
+    // (the blanks are looked at eight at a time).
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (std::size_t last = 0; last < length; ++last) {
+            std::string text(length, ' ');
+            text[last] = last % 2 == 0 ? 'x' : '\t';
+            ASSERT_EQ(textrec::trimlength(text), static_cast<int>(last) + 1) << length << " " << last;
+        }
+    }
 }
 
 TEST(FixedText, FindtextIsExactAndOneBased) {
