@@ -39,7 +39,13 @@ using PointFileOpener = std::function<textrec::LineFile(std::string_view name)>;
 std::int32_t generate_points(textrec::LineFile& scan, textrec::LineFile& console_out, const GenerationInput& input,
                              std::int32_t NATM, const PointFileOpener& open_point);
 
-// The opener of a real run.
-textrec::LineFile open_point_file(std::string_view name);
+// The generation of a real run: the point files by openreplace with unit 20,
+// created and written, with the " Generating " lines, on a thread of their
+// own while the scan output is read (textrec/write_behind.hpp); outputs and
+// failures as generate_points with that opener would give them. A signal
+// stops the writing between two points' work, or within a large point
+// between two blocks of its lines; the file then being written is removed.
+std::int32_t generate_point_files(textrec::LineFile& scan, textrec::LineFile& console_out, const GenerationInput& input,
+                                  std::int32_t NATM);
 
 }  // namespace generate

@@ -88,7 +88,7 @@ void run_sequence(textrec::Console& console, RunState& state) {
     {
         // SIGINT and SIGTERM stop the loop between steps, see generate_points.
         const textrec::InterruptGuard interrupts;
-        state.IPOINT = generate::generate_points(scan, console.out, input, state.NATM, generate::open_point_file);
+        state.IPOINT = generate::generate_point_files(scan, console.out, input, state.NATM);
     }
 
     textrec::closefile(scan);

@@ -1,19 +1,25 @@
 #include "interrupt.hpp"
 
+#include <atomic>
+
 namespace textrec {
 
 namespace {
 
-volatile sig_atomic_t noted_signal = 0;
+// Read by the thread that writes point files too (textrec/write_behind.hpp):
+// a lock-free atomic, which a signal handler may set.
+std::atomic<int> noted_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void note_signal(int sig) {
-    if (noted_signal == 0) noted_signal = sig;
+    int none = 0;
+    noted_signal.compare_exchange_strong(none, sig);
 }
 
 }  // namespace
 
 InterruptGuard::InterruptGuard() {
-    noted_signal = 0;
+    noted_signal.store(0);
     struct sigaction action {};
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
@@ -28,6 +34,6 @@ InterruptGuard::~InterruptGuard() {
     sigaction(SIGTERM, &previous_term_, nullptr);
 }
 
-int interrupt_signal() { return noted_signal; }
+int interrupt_signal() { return noted_signal.load(std::memory_order_relaxed); }
 
 }  // namespace textrec

@@ -12,6 +12,7 @@
 #include "byte_search.hpp"
 #include "failure.hpp"
 #include "names.hpp"
+#include "write_behind.hpp"
 
 namespace textrec {
 
@@ -143,6 +144,17 @@ LineFile LineFile::to_memory(std::string* sink, int unit, std::string name) {
     return f;
 }
 
+LineFile LineFile::written_behind(WriteBehind& behind, std::string_view path, int unit) {
+    LineFile f;
+    f.unit_ = unit;
+    f.name_ = resolve_name(path);
+    if (f.name_.empty()) f.fail(diag::name_error);
+    behind.open(f.name_, unit);
+    f.behind_ = &behind;
+    f.init_writer(write_buffer_size);
+    return f;
+}
+
 void LineFile::init_reader(std::size_t capacity) {
     in_buf_ = std::make_unique_for_overwrite<char[]>(capacity);
     data_ = in_buf_.get();
@@ -182,6 +194,7 @@ LineFile& LineFile::operator=(LineFile&& other) noexcept {
         out_cap_ = std::exchange(other.out_cap_, 0);
         out_len_ = std::exchange(other.out_len_, 0);
         sink_ = other.sink_;
+        behind_ = std::exchange(other.behind_, nullptr);
         line_flush_ = other.line_flush_;
     }
     return *this;
@@ -200,6 +213,13 @@ void LineFile::release() noexcept {
             out_len_ = 0;
         }
     }
+    if (behind_ != nullptr) {
+        try {
+            behind_->release();
+        } catch (...) {
+            // The work behind has failed already and ends with that failure.
+        }
+    }
     if (source_ == Source::fd_file && fd_ >= 0) ::close(fd_);
     fd_ = -1;
     open_ = false;
@@ -211,6 +231,7 @@ void LineFile::closefile() {
     if (!open_) return;
     if (out_buf_) flush();
     open_ = false;
+    if (behind_ != nullptr) behind_->close();
     if (source_ == Source::fd_file && fd_ >= 0) {
         const int fd = std::exchange(fd_, -1);
         // A failed close of a written file may mean lost data; close is not
@@ -221,6 +242,16 @@ void LineFile::closefile() {
 
 void LineFile::discard() noexcept {
     if (!open_) return;
+    if (behind_ != nullptr) {
+        out_len_ = 0;
+        open_ = false;
+        try {
+            behind_->discard();
+        } catch (...) {
+            // As in release.
+        }
+        return;
+    }
     const bool remove = source_ == Source::fd_file && out_buf_ && !readonly_;
     out_len_ = 0;
     release();
@@ -508,6 +539,10 @@ void LineFile::flush() {
 void LineFile::write_out(const char* bytes, std::size_t n) {
     if (sink_ != nullptr) {
         sink_->append(bytes, n);
+        return;
+    }
+    if (behind_ != nullptr) {
+        behind_->write({bytes, n});
         return;
     }
     while (n > 0) {

@@ -24,6 +24,8 @@
 
 namespace textrec {
 
+class WriteBehind;
+
 // Status of the status form of readline.
 inline constexpr int read_ok = 0;
 inline constexpr int read_end = -1;
@@ -46,6 +48,10 @@ public:
     static LineFile from_memory(std::string_view content, int unit, std::string name);
     // A file written into `sink`, which must outlive the LineFile.
     static LineFile to_memory(std::string* sink, int unit, std::string name);
+    // openreplace done by `behind`, with every line written, the close and a
+    // discard handed to it in turn; `behind` must outlive the LineFile. A
+    // name that does not resolve fails here, every other failure there.
+    static LineFile written_behind(WriteBehind& behind, std::string_view path, int unit);
 
     LineFile(LineFile&& other) noexcept;
     LineFile& operator=(LineFile&& other) noexcept;
@@ -211,6 +217,7 @@ private:
     std::size_t out_cap_ = 0;
     std::size_t out_len_ = 0;
     std::string* sink_ = nullptr;
+    WriteBehind* behind_ = nullptr;
     bool line_flush_ = false;
 };
 

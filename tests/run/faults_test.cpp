@@ -428,6 +428,63 @@ TEST_P(Interruption, StopsTheLoopRemovesTheUnfinishedFileAndKeepsTheOthers) {
     EXPECT_TRUE(whole_point.starts_with(received));
 }
 
+// A signal at any moment of a long run: every point file left is whole, the
+// one the message names is gone, none after it was made, and the console
+// names exactly the files begun.
+TEST_P(Interruption, AtAnyMomentLeavesWholeFilesOnly) {
+    const int sig = GetParam();
+    constexpr int tables = 1500;
+    const std::string row = "      1          6           0        0.100000    0.200000   -0.300000\n";
+    std::string scan(scan_prologue);
+    scan += " NAtoms=   3 NActive=   3\n";
+    for (int k = 0; k < tables; ++k) scan += zmatrix_table(row + row + row) + std::string(scan_interlude);
+    const std::string whole_point = head_plain + "C     0.10000000  0.20000000 -0.30000000\n" +
+                                    "C     0.10000000  0.20000000 -0.30000000\n" +
+                                    "C     0.10000000  0.20000000 -0.30000000\n" + tail;
+    for (const int when : {1, 40, 300, 800, 1200}) {
+        SCOPED_TRACE("signal once point " + std::to_string(when) + " exists");
+        TempDir dir;
+        write_file(dir / scan_name, scan);
+        write_file(dir / template_name, template_text);
+        const fs::path trigger = dir / ("water_sp" + number4(when) + ".gjf");
+        RunOptions options;
+        options.stages = {{"", [&](int pid) { ::kill(pid, sig); }, "", [&](int) { return fs::exists(trigger); }}};
+        const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "0", ""), options);
+        ASSERT_FALSE(r.timed_out);
+
+        // The points begun, as the console names them.
+        const std::string head = dialogue(0);
+        ASSERT_TRUE(r.out.starts_with(head));
+        int begun = 0;
+        while (r.out.compare(head.size() + static_cast<std::size_t>(begun) * generating(1, 1).size(),
+                             generating(1, 1).size(), generating(begun + 1, begun + 1)) == 0)
+            ++begun;
+        int whole = begun;
+        if (r.status == 0) {
+            // Finished before the signal was noticed.
+            EXPECT_EQ(begun, tables);
+        } else {
+            ASSERT_EQ(r.status, 128 + sig) << r.err;
+            EXPECT_EQ(r.out.size(), head.size() + static_cast<std::size_t>(begun) * generating(1, 1).size());
+            const std::string prefix = "parvolite: interrupted by signal " + std::to_string(sig) + "; ";
+            const std::string removed = absolute(dir) + "water_sp" + number4(begun) + ".gjf";
+            if (r.err == prefix + "the incomplete file " + removed + " was removed\n") {
+                --whole;
+                EXPECT_FALSE(fs::exists(removed));
+            } else {
+                EXPECT_EQ(r.err, prefix + "no file was being written\n");
+            }
+        }
+        for (int k = 1; k <= tables; ++k) {
+            const fs::path file = dir / ("water_sp" + number4(k) + ".gjf");
+            ASSERT_EQ(fs::exists(file), k <= whole) << "point " << k;
+            if (k <= whole) {
+                ASSERT_TRUE(read_file(file) == whole_point) << "point " << k;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, Interruption, testing::Values(SIGINT, SIGTERM),
                          [](const testing::TestParamInfo<int>& info) {
                              return info.param == SIGINT ? "SIGINT" : "SIGTERM";
