@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <thread>
 
@@ -24,6 +25,9 @@ TEST(FifoWrite, AFullPipeIsWaitedFor) {
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
 
+    // The writer end is open before the reading starts: a FIFO without a
+    // writer reads as its end.
+    textrec::LineFile out = textrec::LineFile::openreplace(fifo, 20);
     std::string received;
     std::thread drain([&] {
         // Reads slowly, so that the writer meets a full pipe many times.
@@ -31,6 +35,7 @@ TEST(FifoWrite, AFullPipeIsWaitedFor) {
         char buf[4096];
         for (;;) {
             const ssize_t got = ::read(reader, buf, sizeof buf);
+            if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             received.append(buf, static_cast<std::size_t>(got));
             ::usleep(200);
@@ -39,14 +44,11 @@ TEST(FifoWrite, AFullPipeIsWaitedFor) {
 
     const std::string line(79, 'x');
     std::string expected;
-    {
-        textrec::LineFile out = textrec::LineFile::openreplace(fifo, 20);
-        for (int i = 0; i < 4000; ++i) {
-            textrec::writeline(out, {textrec::text(line)});
-            expected += line + "\n";
-        }
-        out.closefile();
+    for (int i = 0; i < 4000; ++i) {
+        textrec::writeline(out, {textrec::text(line)});
+        expected += line + "\n";
     }
+    out.closefile();
     drain.join();
     ::close(reader);
     EXPECT_EQ(received.size(), expected.size());
