@@ -116,11 +116,7 @@ void WriteBehind::submit() {
         queued_bytes_ += slot.size();
         wake = thread_waiting_;
     }
-    pending_.has_line = pending_.open = false;
-    pending_.line.clear();
-    pending_.path.clear();
-    pending_.bytes.clear();
-    pending_.end = End::none;
+    pending_.clear();
     if (wake) thread_wakes_.notify_one();
 }
 

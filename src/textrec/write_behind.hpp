@@ -80,6 +80,14 @@ private:
         End end = End::none;
         std::size_t size() const { return line.size() + path.size() + bytes.size(); }
         bool empty() const { return !has_line && !open && bytes.empty() && end == End::none; }
+        // Empty again, the strings keeping their storage.
+        void clear() {
+            has_line = open = false;
+            line.clear();
+            path.clear();
+            bytes.clear();
+            end = End::none;
+        }
     };
     static constexpr std::size_t slot_count = 32;
 

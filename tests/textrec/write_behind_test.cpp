@@ -32,11 +32,17 @@ void two_points(WriteBehind& behind, const std::string& first, const std::string
     }
 }
 
-TEST(WriteBehind, DoesTheWorkInOrder) {
+// A directory for the point files and a console written into memory.
+class WriteBehindTest : public testing::Test {
+protected:
     const TempDir dir;
     std::string console;
     LineFile out = LineFile::to_memory(&console, -1, "stdout");
-    const std::string a = (dir / "a.gjf").string(), b = (dir / "b.gjf").string();
+    const std::string a = (dir / "a.gjf").string();
+    const std::string b = (dir / "b.gjf").string();
+};
+
+TEST_F(WriteBehindTest, DoesTheWorkInOrder) {
     {
         WriteBehind behind(out);
         two_points(behind, a, b);
@@ -54,10 +60,7 @@ TEST(WriteBehind, DoesTheWorkInOrder) {
     EXPECT_EQ(std::filesystem::file_size(dir / "big.gjf"), 30u * 100001u);
 }
 
-TEST(WriteBehind, FirstFailureStopsTheWorkAndComesFirst) {
-    const TempDir dir;
-    std::string console;
-    LineFile out = LineFile::to_memory(&console, -1, "stdout");
+TEST_F(WriteBehindTest, FirstFailureStopsTheWorkAndComesFirst) {
     const std::string missing = (dir / "no" / "such" / "dir.gjf").string();
     const std::string after = (dir / "after.gjf").string();
     WriteBehind behind(out);
@@ -80,22 +83,14 @@ TEST(WriteBehind, FirstFailureStopsTheWorkAndComesFirst) {
     EXPECT_FALSE(std::filesystem::exists(after));
 }
 
-TEST(WriteBehind, GenerationsOwnFailureComesAfterTheWork) {
-    const TempDir dir;
-    std::string console;
-    LineFile out = LineFile::to_memory(&console, -1, "stdout");
-    const std::string a = (dir / "a.gjf").string(), b = (dir / "b.gjf").string();
+TEST_F(WriteBehindTest, GenerationsOwnFailureComesAfterTheWork) {
     WriteBehind behind(out);
     two_points(behind, a, b);
     EXPECT_THROW(behind.finish_after(std::make_exception_ptr(std::runtime_error("own"))), std::runtime_error);
     EXPECT_EQ(read_file(b), "line 1\nline 2\n");
 }
 
-TEST(WriteBehind, StopForASignalRemovesTheOpenFileAndDropsTheRest) {
-    const TempDir dir;
-    std::string console;
-    LineFile out = LineFile::to_memory(&console, -1, "stdout");
-    const std::string a = (dir / "a.gjf").string(), b = (dir / "b.gjf").string();
+TEST_F(WriteBehindTest, StopForASignalRemovesTheOpenFileAndDropsTheRest) {
     WriteBehind behind(out);
     behind.line("a");
     behind.open(a, 20);
