@@ -1,6 +1,5 @@
 #include "run/run_sequence.hpp"
 
-#include <csignal>
 #include <new>
 #include <string>
 
@@ -8,9 +7,9 @@
 #include "scanout/scan_reader.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/freeread.hpp"
-#include "textrec/interrupt.hpp"
 #include "textrec/layout.hpp"
-#include "textrec/line_file.hpp"
+#include "textrec/line_reader.hpp"
+#include "textrec/line_writer.hpp"
 #include "textrec/names.hpp"
 #include "textrec/pause.hpp"
 
@@ -29,7 +28,7 @@ void ask_existing_file(textrec::Console& console, textrec::FixedText<200>& path)
     }
 }
 
-void write_mode_explanation(textrec::LineFile& out, std::int32_t isel) {
+void write_mode_explanation(textrec::LineWriter& out, std::int32_t isel) {
     switch (isel) {
         case 1:
             textrec::writeline(out, {textrec::text(" If you input e.g. c:\\kiv, then after you run all generated "
@@ -66,9 +65,9 @@ void run_sequence(textrec::Console& console, RunState& state) {
     freewrite(console.out, "e.g. c:\\Love_live\\niconiconi.gjf");
     ask_existing_file(console, state.STDINPUTFILE);
 
-    state.table = tmpl::analyse_template_file(state.STDINPUTFILE.view());
+    state.table = template_::analyse_template_file(state.STDINPUTFILE.view());
     if (!state.table.has_geometry_section()) {
-        throw textrec::RunStop{1, "parvolite: the template " + textrec::resolve_name(state.STDINPUTFILE.view()) +
+        throw textrec::ExitWith{textrec::exit_status::refused, "parvolite: the template " + textrec::resolve_name(state.STDINPUTFILE.view()) +
                                       " has no geometry section after its title (it needs a blank line after "
                                       "the route section and another after the title)"};
     }
@@ -81,14 +80,14 @@ void run_sequence(textrec::Console& console, RunState& state) {
     write_mode_explanation(console.out, state.ISEL);
     textrec::readline(console.in, state.NEWWFNFILE);
 
-    textrec::LineFile scan = textrec::LineFile::openold(state.SCANOUTFILE.view(), scanout::scan_unit);
+    textrec::LineReader scan = textrec::LineReader::openold(state.SCANOUTFILE.view(), scanout::scan_unit);
     state.NATM = scanout::read_atom_count(scan);
 
     const generate::GenerationInput input{state.STDINPUTFILE.view(), state.ISEL, state.NEWWFNFILE.view(), &state.table};
     {
-        // SIGINT and SIGTERM stop the loop between steps, see generate_points.
-        const textrec::InterruptGuard interrupts;
-        state.IPOINT = generate::generate_point_files(scan, console.out, input, state.NATM);
+        // An interrupt stops the loop between two steps (see generate_points).
+        const platform::InterruptGuard interrupts;
+        state.IPOINT = generate::generate_points(scan, console.out, input, state.NATM);
     }
 
     textrec::closefile(scan);
@@ -103,7 +102,7 @@ namespace {
 
 // Standard output goes out before a diagnostic; a failure there is the one
 // being reported already, or comes too late to report.
-void flush_quietly(textrec::LineFile& out) {
+void flush_quietly(textrec::LineWriter& out) {
     try {
         out.flush();
     } catch (const textrec::IoFailure&) {
@@ -113,30 +112,24 @@ void flush_quietly(textrec::LineFile& out) {
 }  // namespace
 
 int run_program() {
-    // A closed pipe on standard output must be a write failure, not a signal.
-    std::signal(SIGPIPE, SIG_IGN);
+    platform::prepare_process();
     textrec::Console console;
     RunState state;
+    textrec::ExitWith end{textrec::exit_status::success, {}};
     try {
         run_sequence(console, state);
         console.out.flush();
-        return 0;
+        return textrec::exit_status::success;
     } catch (const textrec::IoFailure& failure) {
-        flush_quietly(console.out);
-        textrec::write_diagnostic(failure.what());
-        return failure.number();
-    } catch (const textrec::RunStop& stop) {
-        flush_quietly(console.out);
-        textrec::write_diagnostic(stop.message);
-        return stop.status;
-    } catch (const textrec::RunEnd& end) {
-        flush_quietly(console.out);
-        return end.status;
+        end = {failure.number(), failure.what()};
+    } catch (const textrec::ExitWith& exit) {
+        end = exit;
     } catch (const std::bad_alloc&) {
-        flush_quietly(console.out);
-        textrec::write_diagnostic("parvolite: out of memory");
-        return 1;
+        end = {textrec::exit_status::refused, "parvolite: out of memory"};
     }
+    flush_quietly(console.out);
+    if (!end.message.empty()) textrec::write_diagnostic(end.message);
+    return end.status;
 }
 
 }  // namespace run

@@ -14,7 +14,7 @@ struct RunState {
     textrec::FixedText<200> STDINPUTFILE;
     std::int32_t ISEL = 0;  // stays 0 when the answer gives no value
     textrec::FixedText<200> NEWWFNFILE;
-    tmpl::TemplateTable table;
+    template_::TemplateTable table;
     std::int32_t NATM = 0;
     std::int32_t IPOINT = 0;
 };

@@ -1,19 +1,93 @@
 #include "scanout/scan_reader.hpp"
 
-#include "scanout/column_row.hpp"
 #include "textrec/fixed_text.hpp"
 #include "textrec/freeread.hpp"
 
 namespace scanout {
 
-int loclabel(textrec::LineFile& file, std::string_view label) {
-    // A search whose read fails reports no match, whatever the previous
-    // search left behind: a file ending right after a table ends the run
-    // normally.
+namespace {
+
+// The build option PARVOLITE_PLAIN_TWINS keeps every fast path off.
+#if defined(PARVOLITE_PLAIN_TWINS)
+constexpr bool use_fast_paths = false;
+#else
+constexpr bool use_fast_paths = true;
+#endif
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// One value of a row at p, [sign] digits [. digits], up to a blank, a tab or
+// the end of the line: its digits as an integer and the count of decimals.
+// False for anything else, or more than 15 significant digits.
+bool scan_plain_number(const char*& p, const char* end, bool& negative, std::uint64_t& digits, int& decimals) {
+    negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    digits = 0;
+    decimals = -1;
+    int count = 0;
+    int significant = 0;
+    for (; p < end && !is_blank(*p); ++p) {
+        if (*p == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (!is_digit(*p)) return false;
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        significant += digits != 0;
+        ++count;
+        if (decimals >= 0) ++decimals;
+    }
+    return count > 0 && significant <= 15;
+}
+
+// An atom row of six plain values separated by blanks or tabs, the common
+// case: the values the free-format reading gives for it. False, with nothing
+// promised of `row`, for every other line; the free-format reading has it.
+bool read_plain_row(std::string_view line, AtomRow& row) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    std::int32_t integers[3];
+    double reals[3];
+    for (int k = 0; k < 6; ++k) {
+        while (p < end && is_blank(*p)) ++p;
+        bool negative = false;
+        std::uint64_t digits = 0;
+        int decimals = 0;
+        if (!scan_plain_number(p, end, negative, digits, decimals)) return false;
+        if (k < 3) {
+            // An integer: digits alone, within 32 bits.
+            if (decimals >= 0 || digits > 2147483647) return false;
+            integers[k] = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(digits)
+                                                             : static_cast<std::int64_t>(digits));
+        } else {
+            // Both the digits and the power of ten are exact doubles, so one
+            // division gives the nearest double to the decimal value.
+            if (decimals > 22) return false;
+            const double magnitude = static_cast<double>(digits) / exact_powers_of_ten[decimals < 0 ? 0 : decimals];
+            reals[k - 3] = negative ? -magnitude : magnitude;
+        }
+    }
+    row.IELE = integers[1];
+    row.x = reals[0];
+    row.y = reals[1];
+    row.z = reals[2];
+    return true;
+}
+
+}  // namespace
+
+int loclabel(textrec::LineReader& file, std::string_view label) {
+    // Each line is looked at as it is read: a search that meets the end of
+    // the file reports no match, whatever an earlier search found, so a file
+    // that ends right after a table ends the run normally.
     return file.find_line_containing(label, label_columns) ? 1 : 0;
 }
 
-std::int32_t read_atom_count(textrec::LineFile& file) {
+std::int32_t read_atom_count(textrec::LineReader& file) {
     loclabel(file, atom_count_label);
     // The line's first word is passed over, its second value is the count.
     textrec::FixedText<79> C79TMP;
@@ -23,34 +97,25 @@ std::int32_t read_atom_count(textrec::LineFile& file) {
     return NATM;
 }
 
-bool next_block(textrec::LineFile& file) {
+bool next_block(textrec::LineReader& file) {
     if (loclabel(file, block_label) == 0) return false;
     // The label line, the rule under it, two heading lines and their rule.
     for (int i = 0; i < 5; ++i) textrec::freeread(file, {});
     return true;
 }
 
-AtomRow next_atom_row(textrec::LineFile& file, int field_width, int field_decimals) {
-    // A row in Gaussian's columns is read straight from the read buffer: it
-    // is column_row_length bytes, none of them a line feed, then LF or CR LF.
-    const std::string_view buffered = file.buffered();
-    if (buffered.size() > column_row_length) {
-        const char end = buffered[column_row_length];
-        const bool crlf =
-            end == '\r' && buffered.size() > column_row_length + 1 && buffered[column_row_length + 1] == '\n';
-        if (AtomRow row; (end == '\n' || crlf) &&
-                         read_column_row(buffered.substr(0, column_row_length), field_width, field_decimals, row)) {
-            file.take_buffered_line(column_row_length + (crlf ? 1 : 0));
-            return row;
-        }
+AtomRow next_atom_row(textrec::LineReader& file) {
+    if (use_fast_paths) {
+        const textrec::Line line = file.next_line();
+        AtomRow row;
+        if (line.kind == textrec::LineKind::text && !line.cut && read_plain_row(line.text, row)) return row;
+        // Anything else is the free-format reading's, from the same line.
+        if (line.kind == textrec::LineKind::text) file.stepback();
     }
     AtomRow row;
-    row.x_field.width = row.y_field.width = row.z_field.width = field_width;
-    row.x_field.decimals = row.y_field.decimals = row.z_field.decimals = field_decimals;
     std::int32_t unused = 0;
-    textrec::freeread(
-        file, {textrec::into(unused), textrec::into(row.IELE), textrec::into(unused), textrec::into(row.x, row.x_field),
-               textrec::into(row.y, row.y_field), textrec::into(row.z, row.z_field)});
+    textrec::freeread(file, {textrec::into(unused), textrec::into(row.IELE), textrec::into(unused),
+                             textrec::into(row.x), textrec::into(row.y), textrec::into(row.z)});
     return row;
 }
 

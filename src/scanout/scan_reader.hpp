@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "textrec/freeread.hpp"
-#include "textrec/line_file.hpp"
+#include "textrec/line_reader.hpp"
 
 namespace scanout {
 
@@ -22,28 +21,24 @@ inline constexpr std::int32_t dummy_centre = -1;
 
 // Searches forward for the first line holding `label` in its first 200
 // columns; 1 with that line next to be read, 0 at the end of the file.
-int loclabel(textrec::LineFile& file, std::string_view label);
+int loclabel(textrec::LineReader& file, std::string_view label);
 
 // The second value of the first line holding "NAtoms="; the file is left at
 // its beginning.
-std::int32_t read_atom_count(textrec::LineFile& file);
+std::int32_t read_atom_count(textrec::LineReader& file);
 
 // Positions the file on the first atom row of the next table; false when
 // there is none.
-bool next_block(textrec::LineFile& file);
+bool next_block(textrec::LineReader& file);
 
 struct AtomRow {
     std::int32_t IELE = 0;
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    // The coordinates' fixed-point fields, where the read could build them.
-    textrec::FixedPointCopy x_field, y_field, z_field;
 };
 
-// Reads the next atom row: centre number, atomic number, atomic type, x, y, z;
-// with a field width, also the coordinates' fields of that width and
-// decimals where the read can vouch for them.
-AtomRow next_atom_row(textrec::LineFile& file, int field_width = 0, int field_decimals = 0);
+// Reads the next atom row: centre number, atomic number, atomic type, x, y, z.
+AtomRow next_atom_row(textrec::LineReader& file);
 
 }  // namespace scanout

@@ -1,11 +1,11 @@
 #include "template/template_table.hpp"
 
-namespace tmpl {
+namespace template_ {
 
-TemplateTable analyse_template(textrec::LineFile& file) {
+TemplateTable analyse_template(textrec::LineReader& file) {
     TemplateTable table;
     // Counting pass: any failed read, end of file or not, ends the count.
-    Line C79TMP;
+    TemplateLine C79TMP;
     while (textrec::readline_status(file, C79TMP) == textrec::read_ok) ++table.NLINE;
     textrec::tostart(file);
 
@@ -13,7 +13,7 @@ TemplateTable analyse_template(textrec::LineFile& file) {
     table.IGEOMEND = table.NLINE;
     int blank_lines = 0;
     for (std::int32_t i = 1; i <= table.NLINE; ++i) {
-        Line& entry = table.STDINCONTENT[static_cast<std::size_t>(i - 1)];
+        TemplateLine& entry = table.STDINCONTENT[static_cast<std::size_t>(i - 1)];
         textrec::readline(file, entry);
         if (!textrec::sametext(entry.view(), " ")) continue;
         ++blank_lines;
@@ -24,10 +24,10 @@ TemplateTable analyse_template(textrec::LineFile& file) {
 }
 
 TemplateTable analyse_template_file(std::string_view path) {
-    textrec::LineFile file = textrec::LineFile::openold(path, template_unit);
+    textrec::LineReader file = textrec::LineReader::openold(path, template_unit);
     TemplateTable table = analyse_template(file);
     textrec::closefile(file);
     return table;
 }
 
-}  // namespace tmpl
+}  // namespace template_

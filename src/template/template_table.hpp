@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "textrec/fixed_text.hpp"
-#include "textrec/line_file.hpp"
+#include "textrec/line_reader.hpp"
 
-namespace tmpl {
+namespace template_ {
 
-using Line = textrec::FixedText<79>;
+using TemplateLine = textrec::FixedText<79>;
 
 struct TemplateTable {
     std::int32_t NLINE = 0;
-    std::vector<Line> STDINCONTENT;  // entry i of the table is STDINCONTENT[i - 1]
+    std::vector<TemplateLine> STDINCONTENT;  // entry i of the table is STDINCONTENT[i - 1]
     std::int32_t IGEOMSTART = 0;     // 0 while fewer than two blank lines were seen
     std::int32_t IGEOMEND = 0;
 
-    const Line& entry(std::int32_t i) const { return STDINCONTENT[static_cast<std::size_t>(i - 1)]; }
+    const TemplateLine& entry(std::int32_t i) const { return STDINCONTENT[static_cast<std::size_t>(i - 1)]; }
     // A geometry section exists after the title: the head ends inside the table.
     bool has_geometry_section() const { return IGEOMSTART > 0 && IGEOMSTART - 1 <= NLINE; }
 };
@@ -30,9 +30,9 @@ struct TemplateTable {
 inline constexpr int template_unit = 11;
 
 // Reads an open template twice (count, then fill) and finds its sections.
-TemplateTable analyse_template(textrec::LineFile& file);
+TemplateTable analyse_template(textrec::LineReader& file);
 
 // Opens the template (unit 11), analyses it and closes it again.
 TemplateTable analyse_template_file(std::string_view path);
 
-}  // namespace tmpl
+}  // namespace template_

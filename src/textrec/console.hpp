@@ -1,21 +1,25 @@
 #pragma once
-// The console: standard input and standard output as LineFiles (units -4 and
-// -1), standard output flushed before every console read.
+// The console: standard output (unit -1) and standard input (unit -4), with
+// standard output flushed before every console read so that each prompt is
+// out before its answer is read.
 
-#include "line_file.hpp"
+#include <string_view>
+
+#include "line_reader.hpp"
+#include "line_writer.hpp"
 
 namespace textrec {
 
 struct Console {
-    Console();
+    Console() : out(LineWriter::console()), in(LineReader::console(&out)) {}
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    LineFile in;
-    LineFile out;
+    LineWriter out;
+    LineReader in;
 };
 
-// Writes a diagnostic line to standard error.
+// Writes one line to standard error.
 void write_diagnostic(std::string_view line);
 
 }  // namespace textrec

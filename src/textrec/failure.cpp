@@ -1,6 +1,5 @@
 #include "failure.hpp"
 
-#include <cerrno>
 #include <string>
 
 namespace textrec {
@@ -24,6 +23,27 @@ constexpr Message messages[] = {
     {diag::syntax_error, "list-directed I/O syntax error, unit %d, file %s"},
     {diag::conversion_error, "input conversion error, unit %d, file %s"},
     {diag::record_overflow, "output statement overflows record, unit %d, file %s"},
+};
+
+// The statuses above with the diagnostic numbers: the manual's EXIT STATUS
+// lists exactly these.
+constexpr int statuses[] = {
+    exit_status::success,
+    exit_status::refused,
+    diag::permission_denied,
+    diag::end_of_file,
+    diag::file_not_found,
+    diag::open_failure,
+    diag::write_error,
+    diag::read_error,
+    diag::name_error,
+    diag::write_readonly,
+    diag::syntax_error,
+    diag::conversion_error,
+    diag::record_overflow,
+    exit_status::interrupted(1),   // the terminal went away
+    exit_status::interrupted(2),   // an interrupt
+    exit_status::interrupted(15),  // a termination request
 };
 
 }  // namespace
@@ -54,13 +74,13 @@ std::string diagnostic_line(int number, int unit, std::string_view file) {
 IoFailure::IoFailure(int number, int unit, std::string file)
     : number_(number), unit_(unit), file_(std::move(file)), line_(diagnostic_line(number_, unit_, file_)) {}
 
-int open_errno_diagnostic(int err) {
-    switch (err) {
-        case ENOENT: return diag::file_not_found;
-        case EACCES:
-        case EPERM: return diag::permission_denied;
-        case ENOTDIR:
-        case ENAMETOOLONG: return diag::name_error;
+std::span<const int> every_exit_status() { return statuses; }
+
+int open_diagnostic(platform::Fault fault) {
+    switch (fault) {
+        case platform::Fault::not_found: return diag::file_not_found;
+        case platform::Fault::access_denied: return diag::permission_denied;
+        case platform::Fault::bad_name: return diag::name_error;
         default: return diag::open_failure;
     }
 }

@@ -1,13 +1,16 @@
 #pragma once
-// The one way a run fails: an IoFailure carrying the diagnostic number, the
-// unit and the file part. It is thrown by the text-record layer and caught once
-// by the program's entry point, which prints the diagnostic line and exits with
-// the number. RunEnd and RunStop end a run early for reasons that are no I/O
-// failure (the pause's immediate end, a template without geometry).
+// How a run ends early. An IoFailure is one of the numbered diagnostics: its
+// number, unit and file part, printed as one line on standard error, with the
+// number as the exit status. Every other early end is an ExitWith: a status
+// and, unless empty, a line for standard error. The program's entry point
+// catches both, once.
 
 #include <exception>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "platform.hpp"
 
 namespace textrec {
 
@@ -25,6 +28,15 @@ inline constexpr int conversion_error = 64;
 inline constexpr int record_overflow = 66;
 }  // namespace diag
 
+// The exit statuses that are no diagnostic number.
+namespace exit_status {
+inline constexpr int success = 0;
+// The run refuses to go on: a template without geometry, memory exhausted.
+inline constexpr int refused = 1;
+// A generation stopped by signal `sig` ends with 128 + sig.
+constexpr int interrupted(int sig) { return 128 + sig; }
+}  // namespace exit_status
+
 // Unit shown by a diagnostic of an in-memory formatted write.
 inline constexpr int internal_unit = 0;
 inline constexpr std::string_view internal_file = "Internal Formatted Write";
@@ -35,6 +47,7 @@ public:
     int number() const { return number_; }
     int unit() const { return unit_; }
     const std::string& file() const { return file_; }
+    // The diagnostic line, without its line feed.
     const char* what() const noexcept override { return line_.c_str(); }
 
 private:
@@ -44,6 +57,13 @@ private:
     std::string line_;
 };
 
+// Ends the run with `status`; `message`, when not empty, is written to
+// standard error as one line.
+struct ExitWith {
+    int status;
+    std::string message;
+};
+
 // Message text for a diagnostic number, with %d for the unit and %s for the file.
 std::string_view message_text(int number);
 
@@ -51,18 +71,10 @@ std::string_view message_text(int number);
 // "parvolite: severe (N): <message with unit and file>".
 std::string diagnostic_line(int number, int unit, std::string_view file);
 
-// Ends the run at once with the given status (the pause's "any other answer").
-struct RunEnd {
-    int status;
-};
+// Every exit status a run can end with, in increasing order.
+std::span<const int> every_exit_status();
 
-// Ends the run with a message of its own on standard error.
-struct RunStop {
-    int status;
-    std::string message;
-};
-
-// Maps the errno of a failed open to its diagnostic number.
-int open_errno_diagnostic(int err);
+// The diagnostic for a failed open.
+int open_diagnostic(platform::Fault fault);
 
 }  // namespace textrec

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -43,12 +42,6 @@ private:
 // Number of characters up to the last non-blank; 0 when all are blank.
 inline int trimlength(std::string_view text) {
     std::size_t n = text.size();
-    // Fields are mostly trailing blanks: eight at a time first.
-    constexpr std::uint64_t eight_blanks = 0x2020202020202020;
-    for (std::uint64_t word = 0; n >= 8; n -= 8) {
-        std::memcpy(&word, text.data() + n - 8, 8);
-        if (word != eight_blanks) break;
-    }
     while (n > 0 && text[n - 1] == ' ') --n;
     return static_cast<int>(n);
 }

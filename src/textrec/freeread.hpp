@@ -10,20 +10,9 @@
 #include <initializer_list>
 
 #include "fixed_text.hpp"
-#include "line_file.hpp"
+#include "line_reader.hpp"
 
 namespace textrec {
-
-// A real's fixed-point field of `width` columns with `decimals` decimals, as
-// format_fixed_point gives it, built from the real's text while it is read:
-// ready only when the read could vouch for it (otherwise the value must be
-// formatted). A width of 0 asks for no field.
-struct FixedPointCopy {
-    int width = 0;
-    int decimals = 0;
-    bool ready = false;
-    char chars[16] = {};
-};
 
 struct FreeTarget {
     enum class Kind { text, integer, real };
@@ -32,7 +21,6 @@ struct FreeTarget {
     std::size_t width = 0;
     std::int32_t* integer = nullptr;
     double* real = nullptr;
-    FixedPointCopy* copy = nullptr;
 };
 
 template <std::size_t W>
@@ -41,16 +29,13 @@ FreeTarget into(FixedText<W>& field) {
 }
 inline FreeTarget into(std::int32_t& value) { return {FreeTarget::Kind::integer, nullptr, 0, &value}; }
 inline FreeTarget into(double& value) { return {FreeTarget::Kind::real, nullptr, 0, nullptr, &value}; }
-inline FreeTarget into(double& value, FixedPointCopy& copy) {
-    return {FreeTarget::Kind::real, nullptr, 0, nullptr, &value, &copy};
-}
 
 // Longest value accepted; a longer one is a syntax error (59).
 inline constexpr std::size_t max_value_length = 2049;
 
 // Fills the targets in order. Ends the run with 24 at the end of the file,
 // 59 on a malformed value and 64 on a number out of range.
-void freeread(LineFile& file, std::initializer_list<FreeTarget> targets);
+void freeread(LineReader& file, std::initializer_list<FreeTarget> targets);
 
 // Conversions of one unquoted value, as freeread applies them: true when the
 // text is well formed; *out_of_range tells a number beyond its target.

@@ -1,26 +1,8 @@
 #include "names.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <vector>
+#include "platform.hpp"
 
 namespace textrec {
-
-namespace {
-
-std::string working_directory() {
-    std::vector<char> buf(4096);
-    for (;;) {
-        if (::getcwd(buf.data(), buf.size()) != nullptr) return buf.data();
-        if (errno != ERANGE) return {};
-        buf.resize(buf.size() * 2);
-    }
-}
-
-}  // namespace
 
 std::string resolve_name(std::string_view field) {
     std::size_t first = 0;
@@ -29,25 +11,20 @@ std::string resolve_name(std::string_view field) {
     while (last > first && (field[last - 1] == ' ' || field[last - 1] == '\0')) --last;
     std::string name(field.substr(first, last - first));
     if (name.empty()) return name;
-    if (name.starts_with("~/")) {
-        const char* home = std::getenv("HOME");
-        name.replace(0, 1, home != nullptr ? home : "");
+    if (platform::starts_at_home(name)) name.replace(0, 1, platform::home_directory().value_or(""));
+    if (!platform::is_absolute(name)) {
+        // Asked at every name: the working directory may change. Without one
+        // (removed, or beyond the system's limit) the name stays relative:
+        // an empty one would make it a name in the root directory.
+        const std::string cwd = platform::working_directory();
+        if (!cwd.empty()) name = cwd + platform::separator() + name;
     }
-    if (!name.starts_with('/')) {
-        // Without a working directory (removed, or beyond the system's limit)
-        // the name stays relative: an empty one would make it a name in "/".
-        const std::string cwd = working_directory();
-        if (!cwd.empty()) name = cwd + "/" + name;
-    }
-    return name;
+    return platform::full_name(name);
 }
 
 bool fileexists(std::string_view field) {
     const std::string name = resolve_name(field);
-    if (name.empty()) return false;
-    struct stat st {};
-    if (::stat(name.c_str(), &st) != 0) return false;
-    return !S_ISDIR(st.st_mode);
+    return !name.empty() && platform::names_non_directory(name);
 }
 
 }  // namespace textrec

@@ -1,0 +1,60 @@
+#pragma once
+// Where a LineWriter's bytes go. A sink knows nothing of lines.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform.hpp"
+
+namespace textrec {
+
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // Writes all n bytes; `written` counts those that went out.
+    virtual platform::Fault write(const char* bytes, std::size_t n, std::size_t& written) = 0;
+    // Cuts what was written back to its first `size` bytes, where it can.
+    virtual void cut_to(std::uint64_t) {}
+    // Closes; false when the system reports that written data may be lost.
+    virtual bool close() { return true; }
+    // Closes and removes what was written, where it can: for an unfinished file.
+    virtual void remove() {}
+};
+
+// A file opened for writing; it may have been opened for reading only, when
+// it may not be written (the first write is then refused).
+class FileSink final : public ByteSink {
+public:
+    FileSink(platform::Handle handle, std::string name) : handle_(handle), name_(std::move(name)) {}
+    ~FileSink() override;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    platform::Fault write(const char* bytes, std::size_t n, std::size_t& written) override;
+    void cut_to(std::uint64_t size) override;
+    bool close() override;
+    void remove() override;
+
+private:
+    platform::Handle handle_;
+    std::string name_;
+};
+
+// Standard output.
+class ConsoleSink final : public ByteSink {
+public:
+    platform::Fault write(const char* bytes, std::size_t n, std::size_t& written) override;
+};
+
+// A string in memory, which must outlive the sink (tests and fuzzing).
+class MemorySink final : public ByteSink {
+public:
+    explicit MemorySink(std::string* bytes) : bytes_(bytes) {}
+    platform::Fault write(const char* bytes, std::size_t n, std::size_t& written) override;
+
+private:
+    std::string* bytes_;
+};
+
+}  // namespace textrec

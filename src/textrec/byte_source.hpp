@@ -1,0 +1,68 @@
+#pragma once
+// Where a LineReader's bytes come from. A source knows nothing of lines: it
+// hands out bytes and, where it can, goes back to an earlier offset.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform.hpp"
+
+namespace textrec {
+
+class LineWriter;
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to n bytes into buffer: their count, 0 at the end, -1 on a failure.
+    virtual std::int64_t read(char* buffer, std::size_t n) = 0;
+    // The next read starts at `offset`; false when the source cannot go there.
+    virtual bool seek(std::uint64_t offset) = 0;
+};
+
+// A regular file, read in large blocks. Closes its handle when destroyed.
+class FileSource final : public ByteSource {
+public:
+    explicit FileSource(platform::Handle handle) : handle_(handle) {}
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    // At the end, a file now shorter than what was read of it is a failure:
+    // it was cut while being read, and what follows cannot be trusted.
+    std::int64_t read(char* buffer, std::size_t n) override;
+    bool seek(std::uint64_t offset) override;
+    platform::Handle handle() const { return handle_; }
+
+private:
+    platform::Handle handle_;
+    std::uint64_t position_ = 0;
+};
+
+// Standard input, one byte per call, so that nothing past the line in use is
+// taken from it (a later reader of standard input sees the following line).
+// What the run has written to standard output goes out before every read.
+class ConsoleSource final : public ByteSource {
+public:
+    explicit ConsoleSource(LineWriter* flush_first) : flush_first_(flush_first) {}
+    std::int64_t read(char* buffer, std::size_t n) override;
+    bool seek(std::uint64_t) override { return false; }
+
+private:
+    LineWriter* flush_first_;
+};
+
+// Bytes in memory, which must outlive the source (tests and fuzzing).
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+    std::int64_t read(char* buffer, std::size_t n) override;
+    bool seek(std::uint64_t offset) override;
+
+private:
+    std::string_view bytes_;
+    std::size_t position_ = 0;
+};
+
+}  // namespace textrec

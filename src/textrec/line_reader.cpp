@@ -1,0 +1,288 @@
+#include "line_reader.hpp"
+
+#include <cstring>
+#include <utility>
+
+#include "failure.hpp"
+#include "names.hpp"
+
+namespace textrec {
+
+namespace {
+constexpr char end_mark = 0x1A;
+// The build option PARVOLITE_PLAIN_TWINS keeps every fast path off.
+#if defined(PARVOLITE_PLAIN_TWINS)
+constexpr bool use_fast_paths = false;
+#else
+constexpr bool use_fast_paths = true;
+#endif
+constexpr Line failed_line() { return {LineKind::failed, {}, false}; }
+}  // namespace
+
+LineReader::LineReader(std::unique_ptr<ByteSource> source, std::size_t capacity, int unit, std::string name)
+    : source_(std::move(source)),
+      unit_(unit),
+      name_(std::move(name)),
+      // Two bytes at least: a cut part may hold back a CR for the next one.
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity < 2 ? 2 : capacity)),
+      capacity_(capacity < 2 ? 2 : capacity) {}
+
+LineReader LineReader::openold(std::string_view path, int unit) {
+    std::string name = resolve_name(path);
+    if (name.empty()) throw IoFailure(diag::name_error, unit, name);
+    const platform::Opened opened = platform::open_for_reading(name);
+    if (opened.fault != platform::Fault::none) throw IoFailure(open_diagnostic(opened.fault), unit, name);
+    auto source = std::make_unique<FileSource>(opened.handle);
+    FileSource* file = source.get();
+    LineReader reader(std::move(source), file_buffer_size, unit, std::move(name));
+    reader.file_ = file;
+    return reader;
+}
+
+LineReader LineReader::console(LineWriter* flush_first) {
+    return {std::make_unique<ConsoleSource>(flush_first), console_buffer_size, -4,
+            platform::stream_name(platform::standard_input(), "stdin")};
+}
+
+LineReader LineReader::from_memory(std::string_view bytes, int unit, std::string name, std::size_t buffer_size) {
+    return {std::make_unique<MemorySource>(bytes), buffer_size, unit, std::move(name)};
+}
+
+std::optional<platform::Handle> LineReader::file_handle() const {
+    if (file_ == nullptr || !source_) return std::nullopt;
+    return file_->handle();
+}
+
+void LineReader::fail(int number) const { throw IoFailure(number, unit_, name_); }
+
+Line LineReader::next_line() {
+    if (in_cut_line_) {
+        Line rest;
+        do rest = more_of_line();
+        while (rest.cut);
+        if (rest.kind == LineKind::failed) return rest;
+    }
+    std::size_t scanned = 0;
+    for (;;) {
+        const char* const start = buffer_.get() + begin_;
+        const std::size_t avail = end_ - begin_;
+        const void* lf = avail > scanned ? std::memchr(start + scanned, '\n', avail - scanned) : nullptr;
+        if (lf != nullptr) {
+            const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+            return take_line(length, length + 1);
+        }
+        if (at_end_) {
+            // The true end is no line: nothing is taken, the position stays.
+            if (avail == 0) return {};
+            return take_line(avail, avail);
+        }
+        if (begin_ == 0 && end_ == capacity_) {
+            // Longer than the buffer: its first part now, the rest later.
+            has_last_line_ = true;
+            last_line_start_ = base_;
+            in_cut_line_ = true;
+            return take_part(avail, true);
+        }
+        scanned = avail;
+        if (!refill()) return failed_line();
+    }
+}
+
+Line LineReader::take_line(std::size_t length, std::size_t consumed) {
+    const char* const start = buffer_.get() + begin_;
+    has_last_line_ = true;
+    last_line_start_ = base_ + begin_;
+    begin_ += consumed;
+    if (length > 0 && start[length - 1] == '\r') --length;
+    if (length == 1 && start[0] == end_mark) return {};
+    return {LineKind::text, {start, length}};
+}
+
+// Hands out the next `length` buffered bytes of a cut line, less a CR at
+// their end while more may follow: it is dropped only if the line ends
+// right after it, which the next part tells.
+Line LineReader::take_part(std::size_t length, bool more) {
+    const char* const start = buffer_.get() + begin_;
+    std::size_t n = length;
+    if (n > 0 && start[n - 1] == '\r') --n;
+    begin_ += more ? n : length;
+    return {LineKind::text, {start, n}, more};
+}
+
+Line LineReader::more_of_line() {
+    if (!in_cut_line_) return {LineKind::text, {}, false};
+    for (;;) {
+        const char* const start = buffer_.get() + begin_;
+        const std::size_t avail = end_ - begin_;
+        const void* lf = std::memchr(start, '\n', avail);
+        if (lf != nullptr) {
+            in_cut_line_ = false;
+            const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+            Line part = take_part(length, false);
+            ++begin_;  // the line feed
+            return part;
+        }
+        if (at_end_) {
+            in_cut_line_ = false;
+            return take_part(avail, false);
+        }
+        if (avail > 1 || (avail == 1 && *start != '\r')) return take_part(avail, true);
+        if (!refill()) return failed_line();
+    }
+}
+
+void LineReader::drop_rest_of_line() {
+    while (in_cut_line_)
+        if (more_of_line().kind == LineKind::failed) fail(diag::read_error);
+}
+
+// Moves the bytes not yet handed out to the front and reads more after them:
+// false on a failure of the source.
+bool LineReader::refill() {
+    if (!source_) return false;
+    if (begin_ > 0) {
+        const std::size_t left = end_ - begin_;
+        if (left > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, left);
+        base_ += begin_;
+        begin_ = 0;
+        end_ = left;
+    }
+    const std::int64_t got = source_->read(buffer_.get() + end_, capacity_ - end_);
+    if (got < 0) return false;
+    if (got == 0) at_end_ = true;
+    end_ += static_cast<std::size_t>(got);
+    return true;
+}
+
+void LineReader::reposition(std::uint64_t offset) {
+    in_cut_line_ = false;
+    if (offset >= base_ && offset - base_ <= end_) {
+        begin_ = static_cast<std::size_t>(offset - base_);
+        return;
+    }
+    if (!source_ || !source_->seek(offset)) fail(diag::read_error);
+    base_ = offset;
+    begin_ = end_ = 0;
+    at_end_ = false;
+}
+
+void LineReader::stepback() {
+    if (has_last_line_) reposition(last_line_start_);
+}
+
+void LineReader::tostart() {
+    reposition(0);
+    has_last_line_ = false;
+}
+
+bool LineReader::find_line_containing(std::string_view label, std::size_t columns) {
+    if (use_fast_paths) return find_in_buffer(label, columns);
+    return find_in_lines(label, columns);
+}
+
+// The plain search: line by line.
+bool LineReader::find_in_lines(std::string_view label, std::size_t columns) {
+    for (;;) {
+        const Line line = next_line();
+        if (line.kind == LineKind::end) return false;
+        if (line.kind == LineKind::failed) fail(diag::read_error);
+        if (line.text.substr(0, columns).find(label) != std::string_view::npos) {
+            stepback();
+            return true;
+        }
+    }
+}
+
+// The fast search: over all the whole lines in the buffer at once, for the
+// label and for 0x1A, looking for line boundaries only where one of them
+// lands. It takes the same lines as find_in_lines and stops where it stops.
+bool LineReader::find_in_buffer(std::string_view label, std::size_t columns) {
+    if (in_cut_line_ || label.empty()) return find_in_lines(label, columns);
+    for (;;) {
+        char* const start = buffer_.get() + begin_;
+        const char* const end = buffer_.get() + end_;
+        // The bytes up to and including the last line feed, or all of them
+        // at the end of the file: whole lines only.
+        const char* region_end = end;
+        if (!at_end_) {
+            region_end = start;
+            for (const char* p = end; p > start; --p) {
+                if (p[-1] == '\n') {
+                    region_end = p;
+                    break;
+                }
+            }
+        }
+        if (region_end == start) {
+            if (at_end_) return false;  // the true end: nothing taken
+            // No whole line buffered: a line longer than the buffer, or
+            // more to read first.
+            if (begin_ == 0 && end_ == capacity_) return find_in_lines(label, columns);
+            if (!refill()) fail(diag::read_error);
+            continue;
+        }
+        const auto region = static_cast<std::size_t>(region_end - start);
+        const auto line_start_before = [&](const char* p) {
+            while (p > start && p[-1] != '\n') --p;
+            return p;
+        };
+        const char* from = start;
+        const char* found = nullptr;
+        while (found == nullptr) {
+            const std::size_t hit = std::string_view(from, static_cast<std::size_t>(region_end - from)).find(label);
+            if (hit == std::string_view::npos) break;
+            const char* const at = from + hit;
+            const char* const line = line_start_before(at);
+            if (static_cast<std::size_t>(at - line) + label.size() <= columns) {
+                found = line;
+                break;
+            }
+            // Too far into its line: the search goes on from the next line.
+            const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(region_end - at));
+            if (lf == nullptr) break;
+            from = static_cast<const char*>(lf) + 1;
+        }
+        // A 0x1A line before the found line (or in the region) ends the search.
+        const char* const searched_end = found != nullptr ? found : region_end;
+        for (const char* p = start;;) {
+            const void* mark = std::memchr(p, end_mark, static_cast<std::size_t>(searched_end - p));
+            if (mark == nullptr) break;
+            const char* const at = static_cast<const char*>(mark);
+            p = at + 1;
+            if (at != start && at[-1] != '\n') continue;
+            const char* after = at + 1;
+            if (after < region_end && *after == '\n') ++after;
+            if (after == region_end || *after == '\n') {
+                begin_ = static_cast<std::size_t>(at - buffer_.get());
+                take_line(static_cast<std::size_t>(after - at), static_cast<std::size_t>(after - at) + (after < region_end));
+                return false;
+            }
+        }
+        if (found != nullptr) {
+            begin_ = static_cast<std::size_t>(found - buffer_.get());
+            has_last_line_ = true;
+            last_line_start_ = base_ + begin_;
+            return true;
+        }
+        // Every line of the region was taken: the last of them is the last
+        // line taken.
+        const char* const last = line_start_before(region_end[-1] == '\n' ? region_end - 1 : region_end);
+        has_last_line_ = true;
+        last_line_start_ = base_ + static_cast<std::size_t>(last - buffer_.get());
+        begin_ += region;
+        if (at_end_) return false;
+        if (!refill()) fail(diag::read_error);
+    }
+}
+
+int read_record(LineReader& file, char* dst, std::size_t width, bool* cut) {
+    const Line line = file.next_line();
+    if (line.kind == LineKind::end) return read_end;
+    if (line.kind == LineKind::failed) return diag::read_error;
+    store_text(dst, width, line.text);
+    if (cut != nullptr) *cut = line.text.size() > width || line.cut;
+    file.drop_rest_of_line();
+    return read_ok;
+}
+
+}  // namespace textrec

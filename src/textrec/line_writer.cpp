@@ -1,0 +1,160 @@
+#include "line_writer.hpp"
+
+#include <utility>
+
+#include "failure.hpp"
+#include "names.hpp"
+
+namespace textrec {
+
+LineWriter::LineWriter(std::unique_ptr<ByteSink> sink, std::size_t capacity, int unit, std::string name)
+    : sink_(std::move(sink)),
+      unit_(unit),
+      name_(std::move(name)),
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity)),
+      capacity_(capacity) {}
+
+LineWriter LineWriter::openreplace(std::string_view path, int unit) {
+    std::string name = resolve_name(path);
+    if (name.empty()) throw IoFailure(diag::name_error, unit, name);
+    const platform::Opened opened = platform::open_for_writing(name);
+    if (opened.fault != platform::Fault::none) throw IoFailure(open_diagnostic(opened.fault), unit, name);
+    auto sink = std::make_unique<FileSink>(opened.handle, name);
+    if (!opened.read_only) {
+        // Emptied only now that it is open: a FIFO or device has nothing to
+        // empty, and a file already empty needs no call.
+        const std::optional<platform::FileFacts> facts = platform::file_facts(opened.handle);
+        if (!facts) throw IoFailure(diag::open_failure, unit, name);
+        if (facts->regular && facts->size > 0 && !platform::truncate_file(opened.handle, 0))
+            throw IoFailure(diag::open_failure, unit, name);
+    }
+    LineWriter writer(std::move(sink), buffer_size, unit, std::move(name));
+    writer.read_only_ = opened.read_only;
+    return writer;
+}
+
+LineWriter LineWriter::console() {
+    LineWriter writer(std::make_unique<ConsoleSink>(), buffer_size, -1,
+                      platform::stream_name(platform::standard_output(), "stdout"));
+    // A person at a terminal sees every line as it is written.
+    writer.line_flush_ = platform::is_terminal(platform::standard_output());
+    return writer;
+}
+
+LineWriter LineWriter::to_memory(std::string* bytes, int unit, std::string name) {
+    return {std::make_unique<MemorySink>(bytes), 4096, unit, std::move(name)};
+}
+
+LineWriter& LineWriter::operator=(LineWriter&& other) noexcept {
+    if (this != &other) {
+        release();
+        sink_ = std::move(other.sink_);
+        unit_ = other.unit_;
+        name_ = std::move(other.name_);
+        read_only_ = other.read_only_;
+        line_flush_ = other.line_flush_;
+        gave_up_ = other.gave_up_;
+        buffer_ = std::move(other.buffer_);
+        capacity_ = std::exchange(other.capacity_, 0);
+        length_ = std::exchange(other.length_, 0);
+        sent_ = other.sent_;
+        whole_lines_ = other.whole_lines_;
+    }
+    return *this;
+}
+
+LineWriter::~LineWriter() { release(); }
+
+// Closes without throwing, keeping every whole line written so far: for a
+// run that ends by a failure while the stack unwinds.
+void LineWriter::release() noexcept {
+    if (!sink_) return;
+    if (!read_only_) {
+        try {
+            flush();
+        } catch (const IoFailure&) {
+            // The file already ends after its last whole line.
+        }
+    }
+    sink_->close();
+    sink_.reset();
+}
+
+void LineWriter::fail(int number) const { throw IoFailure(number, unit_, name_); }
+
+void LineWriter::check_writable() const {
+    if (!sink_) fail(diag::write_error);
+    if (read_only_) fail(diag::write_readonly);
+}
+
+void LineWriter::append_slow(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (length_ == capacity_) flush();
+        const std::size_t k = bytes.size() < capacity_ - length_ ? bytes.size() : capacity_ - length_;
+        std::memcpy(buffer_.get() + length_, bytes.data(), k);
+        length_ += k;
+        bytes.remove_prefix(k);
+    }
+}
+
+void LineWriter::append_blanks(std::size_t n) {
+    while (n > 0) {
+        if (length_ == capacity_) flush();
+        const std::size_t k = n < capacity_ - length_ ? n : capacity_ - length_;
+        std::memset(buffer_.get() + length_, ' ', k);
+        length_ += k;
+        n -= k;
+    }
+}
+
+void LineWriter::end_line() {
+    if (length_ == capacity_) flush();
+    buffer_[length_++] = '\n';
+    if (line_flush_) flush();
+}
+
+void LineWriter::note_sent(const char* bytes, std::size_t n) {
+    for (std::size_t i = n; i > 0; --i) {
+        if (bytes[i - 1] == '\n') {
+            whole_lines_ = sent_ + i;
+            break;
+        }
+    }
+    sent_ += n;
+}
+
+void LineWriter::flush() {
+    if (length_ == 0 || !sink_) return;
+    const std::size_t n = std::exchange(length_, 0);
+    if (gave_up_) return;
+    std::size_t written = 0;
+    const platform::Fault fault = sink_->write(buffer_.get(), n, written);
+    note_sent(buffer_.get(), written);
+    if (fault == platform::Fault::none) return;
+    if (fault == platform::Fault::interrupted) {
+        gave_up_ = true;
+        return;
+    }
+    if (sent_ > whole_lines_) sink_->cut_to(whole_lines_);
+    fail(diag::write_error);
+}
+
+void LineWriter::closefile() {
+    if (!sink_) return;
+    if (!read_only_) flush();
+    const bool closed = sink_->close();
+    sink_.reset();
+    if (!closed && !read_only_) fail(diag::write_error);
+}
+
+void LineWriter::discard() noexcept {
+    if (!sink_) return;
+    length_ = 0;
+    if (read_only_)
+        sink_->close();
+    else
+        sink_->remove();
+    sink_.reset();
+}
+
+}  // namespace textrec

@@ -1,0 +1,249 @@
+// The POSIX half of the platform layer.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform.hpp"
+
+namespace platform {
+
+namespace {
+
+int fd_of(Handle handle) { return static_cast<int>(handle.value); }
+Handle handle_of(int fd) { return Handle{fd}; }
+
+Fault fault_of(int err) {
+    switch (err) {
+        case ENOENT: return Fault::not_found;
+        case EACCES:
+        case EPERM: return Fault::access_denied;
+        case ENOTDIR:
+        case ENAMETOOLONG: return Fault::bad_name;
+        default: return Fault::failed;
+    }
+}
+
+// Written by the signal handlers, read by the generation: a lock-free atomic.
+std::atomic<int> noted_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void note_signal(int sig) {
+    int none = 0;
+    noted_signal.compare_exchange_strong(none, sig);
+}
+
+constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous_actions[std::size(interrupt_signals)];
+
+volatile sig_atomic_t termination_caught = 0;
+extern "C" void note_termination(int) { termination_caught = 1; }
+
+}  // namespace
+
+Opened open_for_reading(const std::string& name) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {Handle{}, fault_of(errno)};
+    struct stat st {};
+    // The reader steps back and rewinds, so only regular files will do.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {Handle{}, Fault::not_regular};
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return {handle_of(fd)};
+}
+
+Opened open_for_writing(const std::string& name) {
+    // O_NONBLOCK stays: it changes nothing for regular files, and a FIFO or
+    // device that is not ready is waited for in write_bytes.
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd >= 0) return {handle_of(fd)};
+    const int err = errno;
+    if (err == EACCES || err == EPERM || err == EROFS) {
+        fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) return {handle_of(fd), Fault::none, true};
+    }
+    return {Handle{}, fault_of(err)};
+}
+
+bool close_file(Handle handle) {
+    // Not retried on EINTR: the descriptor is gone either way.
+    return ::close(fd_of(handle)) == 0 || errno == EINTR;
+}
+
+bool remove_file(const std::string& name) { return ::unlink(name.c_str()) == 0; }
+
+std::optional<FileFacts> file_facts(Handle handle) {
+    struct stat st {};
+    if (::fstat(fd_of(handle), &st) != 0) return std::nullopt;
+    FileFacts facts;
+    facts.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+    facts.regular = S_ISREG(st.st_mode);
+    facts.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    return facts;
+}
+
+bool truncate_file(Handle handle, std::uint64_t size) {
+    for (;;) {
+        if (::ftruncate(fd_of(handle), static_cast<off_t>(size)) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+bool try_lock_exclusive(Handle handle) {
+    for (;;) {
+        if (::flock(fd_of(handle), LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+std::int64_t read_bytes(Handle handle, char* buffer, std::size_t n) {
+    for (;;) {
+        const ssize_t got = ::read(fd_of(handle), buffer, n);
+        if (got >= 0) return got;
+        if (errno != EINTR) return -1;
+    }
+}
+
+Fault write_bytes(Handle handle, const char* bytes, std::size_t n, std::size_t& written) {
+    written = 0;
+    const int fd = fd_of(handle);
+    while (written < n) {
+        const ssize_t put = ::write(fd, bytes + written, n - written);
+        if (put > 0) {
+            written += static_cast<std::size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR) {
+            if (noted_interrupt() != 0) return Fault::interrupted;
+            continue;
+        }
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A FIFO or device opened without blocking, not ready yet.
+            pollfd ready{fd, POLLOUT, 0};
+            if (::poll(&ready, 1, -1) >= 0) continue;
+            if (errno == EINTR) {
+                if (noted_interrupt() != 0) return Fault::interrupted;
+                continue;
+            }
+        }
+        return Fault::failed;
+    }
+    return Fault::none;
+}
+
+bool seek_to(Handle handle, std::uint64_t offset) {
+    return ::lseek(fd_of(handle), static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+Handle standard_input() { return handle_of(0); }
+Handle standard_output() { return handle_of(1); }
+Handle standard_error() { return handle_of(2); }
+
+bool is_terminal(Handle handle) { return ::isatty(fd_of(handle)) == 1; }
+
+bool input_is_interactive() {
+    if (::isatty(0) == 1) return true;
+    struct stat st {};
+    return ::fstat(0, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+std::string stream_name(Handle handle, std::string_view fallback) {
+    if (is_terminal(handle)) {
+        const char* tty = ::ttyname(fd_of(handle));
+        if (tty != nullptr) return tty;
+    }
+    return std::string(fallback);
+}
+
+bool is_absolute(std::string_view name) { return name.starts_with('/'); }
+bool starts_at_home(std::string_view name) { return name.starts_with("~/"); }
+
+std::optional<std::string> home_directory() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr) return std::nullopt;
+    return std::string(home);
+}
+
+std::string working_directory() {
+    std::vector<char> buf(4096);
+    for (;;) {
+        if (::getcwd(buf.data(), buf.size()) != nullptr) return buf.data();
+        if (errno != ERANGE) return {};
+        buf.resize(buf.size() * 2);
+    }
+}
+
+char separator() { return '/'; }
+
+std::string full_name(const std::string& name) { return name; }
+
+bool names_non_directory(const std::string& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) return false;
+    return !S_ISDIR(st.st_mode);
+}
+
+int process_id() { return static_cast<int>(::getpid()); }
+
+void prepare_process() {
+    // A closed pipe and a file size limit fail the write (error 38) instead
+    // of ending the process half-way through a line.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+InterruptGuard::InterruptGuard() {
+    noted_signal.store(0);
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a write blocked on a full pipe returns with EINTR, so
+    // the run can stop instead of waiting for a reader.
+    action.sa_flags = 0;
+    for (std::size_t i = 0; i < std::size(interrupt_signals); ++i)
+        sigaction(interrupt_signals[i], &action, &previous_actions[i]);
+}
+
+InterruptGuard::~InterruptGuard() {
+    for (std::size_t i = 0; i < std::size(interrupt_signals); ++i)
+        sigaction(interrupt_signals[i], &previous_actions[i], nullptr);
+}
+
+int noted_interrupt() { return noted_signal.load(std::memory_order_relaxed); }
+
+bool wait_for_termination_request(void (*announce)(void*), void* context) {
+    // The handler is in place before the hint appears, so a signal sent the
+    // moment the hint is read is caught and not fatal.
+    sigset_t block{};
+    sigemptyset(&block);
+    sigaddset(&block, SIGTERM);
+    sigset_t previous{};
+    sigprocmask(SIG_BLOCK, &block, &previous);
+    struct sigaction action {};
+    action.sa_handler = note_termination;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+
+    announce(context);
+
+    sigset_t wait_mask = previous;
+    sigdelset(&wait_mask, SIGTERM);
+    while (termination_caught == 0) sigsuspend(&wait_mask);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return true;
+}
+
+}  // namespace platform
