@@ -12,14 +12,17 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "job_fixture.hpp"
 #include "support/program_runner.hpp"
 #include "textrec/failure.hpp"
-#include "textrec/line_file.hpp"
+#include "textrec/line_reader.hpp"
+#include "textrec/line_writer.hpp"
 
 namespace {
 
@@ -30,7 +33,21 @@ using testsupport::RunOptions;
 using testsupport::TempDir;
 using testsupport::write_file;
 
-const std::vector<std::string> as_nobody = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+// The program as a user whom permission bits bind: nobody when the suite
+// runs as root (who may write anything), the suite's own user otherwise.
+// Nothing when that cannot be had.
+std::optional<std::vector<std::string>> unprivileged() {
+    if (::geteuid() != 0) return std::vector<std::string>{};
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) return std::nullopt;
+    return std::vector<std::string>{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+}
+
+#define RUN_UNPRIVILEGED(options)                                                                \
+    do {                                                                                         \
+        const auto wrapper = unprivileged();                                                     \
+        if (!wrapper) GTEST_SKIP() << "running as root without setpriv: cannot drop privileges"; \
+        (options).wrapper = *wrapper;                                                            \
+    } while (false)
 
 std::string absolute(const TempDir& dir) { return fs::canonical(dir.path()).string() + "/"; }
 
@@ -86,7 +103,7 @@ TEST(Faults, ReadOnlyPointFileIsDiagnostic47AndNotEmptied) {
     write_file(dir / "water_sp0001.gjf", "an older point file\n");
     fs::permissions(dir / "water_sp0001.gjf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     RunOptions options;
-    options.wrapper = as_nobody;
+    RUN_UNPRIVILEGED(options);
     const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"), options);
     const std::string abs = absolute(dir);
     EXPECT_EQ(r.status, 47);
@@ -114,7 +131,7 @@ TEST(Faults, UnreadableInputIsDiagnostic9ForItsUnit) {
         write_job(dir.path());
         fs::permissions(dir / c.file, fs::perms::owner_read | fs::perms::owner_write);
         RunOptions options;
-        options.wrapper = as_nobody;
+        RUN_UNPRIVILEGED(options);
         const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"), options);
         EXPECT_EQ(r.status, 9);
         EXPECT_EQ(r.err,
@@ -258,9 +275,9 @@ TEST(Faults, OpensOfBadNamesAreDiagnostic43) {
         for (const int unit : {10, 11, 20}) {
             try {
                 if (unit == 20)
-                    textrec::LineFile::openreplace(name, unit);
+                    textrec::LineWriter::openreplace(name, unit);
                 else
-                    textrec::LineFile::openold(name, unit);
+                    textrec::LineReader::openold(name, unit);
                 ADD_FAILURE() << "opened, unit " << unit;
             } catch (const textrec::IoFailure& failure) {
                 EXPECT_EQ(failure.number(), 43);

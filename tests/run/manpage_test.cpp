@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,18 +45,10 @@ TEST(ManPage, HasTheSectionsInOrder) {
     EXPECT_EQ(next, wanted.size()) << "sections found: " << testing::PrintToString(sections);
 }
 
-// Every diagnostic the program has a message for is explained, besides 0
-// (normal end), 1 (template without geometry) and 128 + the signal for an
-// interrupted generation, and nothing else is.
-TEST(ManPage, ExitStatusListsEveryDiagnostic) {
-    std::set<int> program;
-    program.insert(0);
-    program.insert(1);
-    program.insert(128 + SIGINT);
-    program.insert(128 + SIGTERM);
-    const std::string_view unknown = textrec::message_text(-1);
-    for (int n = 1; n < 1000; ++n)
-        if (textrec::message_text(n) != unknown) program.insert(n);
+// The statuses the program can end with, and nothing else, are explained.
+TEST(ManPage, ExitStatusListsEveryStatus) {
+    const std::span<const int> statuses = textrec::every_exit_status();
+    const std::set<int> program(statuses.begin(), statuses.end());
 
     std::set<int> documented;
     bool in_section = false;
