@@ -1,5 +1,6 @@
 #include "scanout/scan_reader.hpp"
 
+#include "textrec/failure.hpp"
 #include "textrec/fixed_text.hpp"
 #include "textrec/freeread.hpp"
 
@@ -108,9 +109,11 @@ AtomRow next_atom_row(textrec::LineReader& file) {
     if (use_fast_paths) {
         const textrec::Line line = file.next_line();
         AtomRow row;
-        if (line.kind == textrec::LineKind::text && !line.cut && read_plain_row(line.text, row)) return row;
-        // Anything else is the free-format reading's, from the same line.
-        if (line.kind == textrec::LineKind::text) file.stepback();
+        if (line.kind == textrec::LineKind::end) file.fail(textrec::diag::end_of_file);
+        if (line.kind == textrec::LineKind::failed) file.fail(textrec::diag::read_error);
+        if (!line.cut && read_plain_row(line.text, row)) return row;
+        // Any other line is the free-format reading's, from its start.
+        file.stepback();
     }
     AtomRow row;
     std::int32_t unused = 0;

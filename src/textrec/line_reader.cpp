@@ -251,7 +251,7 @@ bool LineReader::find_in_buffer(std::string_view label, std::size_t columns) {
             p = at + 1;
             if (at != start && at[-1] != '\n') continue;
             const char* after = at + 1;
-            if (after < region_end && *after == '\n') ++after;
+            if (after < region_end && *after == '\r') ++after;
             if (after == region_end || *after == '\n') {
                 begin_ = static_cast<std::size_t>(at - buffer_.get());
                 take_line(static_cast<std::size_t>(after - at), static_cast<std::size_t>(after - at) + (after < region_end));
