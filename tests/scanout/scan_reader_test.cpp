@@ -9,42 +9,23 @@
 #include <random>
 #include <string>
 
-#include "support/program_runner.hpp"
+#include "support/reader_fixture.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/fixed_text.hpp"
 
 namespace {
 
 using scanout::loclabel;
+using testsupport::OpenedReader;
+using testsupport::Source;
 using textrec::FixedText;
 using textrec::IoFailure;
-using textrec::LineFile;
+using textrec::LineReader;
 
 constexpr std::string_view label = "Z-Matrix orientation:";
 
-// The same bytes as a file in memory or on disk (read in large blocks).
-enum class Source { memory, disk };
-
-class Opened {
-public:
-    Opened(Source source, std::string content) : content_(std::move(content)) {
-        if (source == Source::memory) {
-            file_.emplace(LineFile::from_memory(content_, scanout::scan_unit, "scan.out"));
-        } else {
-            testsupport::write_file(dir_ / "scan.out", content_);
-            file_.emplace(LineFile::openold((dir_ / "scan.out").string(), scanout::scan_unit));
-        }
-    }
-    LineFile& operator*() { return *file_; }
-
-private:
-    testsupport::TempDir dir_;
-    std::string content_;
-    std::optional<LineFile> file_;
-};
-
 // The next line as the plain field of a search sees it, or "<end>".
-std::string next_line(LineFile& f) {
+std::string next_line(LineReader& f) {
     FixedText<200> line;
     const int status = textrec::readline_status(f, line);
     if (status != textrec::read_ok) return "<end " + std::to_string(status) + ">";
@@ -53,7 +34,7 @@ std::string next_line(LineFile& f) {
 
 // The search done one line at a time: read into the 200-column field, look
 // for the label, step back on a match; a failing read finds nothing.
-int loclabel_by_lines(LineFile& f, std::string_view wanted) {
+int loclabel_by_lines(LineReader& f, std::string_view wanted) {
     FixedText<200> C200;
     for (;;) {
         if (textrec::readline_status(f, C200) != textrec::read_ok) return 0;
@@ -94,7 +75,7 @@ TEST_P(LocLabel, FindsTheLabelWithinTheFirst200Columns) {
         {"0x1A with more text is a line", "\x1A \n x\x1A\nZ-Matrix orientation:\n", 1, "Z-Matrix orientation:"},
         {"0x1A with two CRs is a line", "\x1A\r\r\nZ-Matrix orientation:\n", 1, "Z-Matrix orientation:"},
         {"empty file", "", 0, "<end -1>"},
-        // Lines longer than the disk reader's block.
+        // Lines longer than the file reader's block.
         {"label early in a very long line", "a\n Z-Matrix orientation:" + std::string(3 << 20, 'w') + "\nb\n", 1,
          " Z-Matrix orientation:" + std::string(178, 'w')},
         {"label late in a very long line",
@@ -103,7 +84,7 @@ TEST_P(LocLabel, FindsTheLabelWithinTheFirst200Columns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Opened f(GetParam(), c.content);
+        OpenedReader f(GetParam(), c.content);
         EXPECT_EQ(loclabel(*f, label), c.found);
         EXPECT_EQ(next_line(*f), c.next);
     }
@@ -112,7 +93,7 @@ TEST_P(LocLabel, FindsTheLabelWithinTheFirst200Columns) {
 // Searches go on from where the last one left off; once the file is used up
 // the search reports nothing, whatever the field held before.
 TEST_P(LocLabel, ContinuesFromTheCurrentLineAndFailsAtTheEnd) {
-    Opened f(GetParam(), "x\nZ-Matrix orientation: 1\ny\nZ-Matrix orientation: 2\n");
+    OpenedReader f(GetParam(), "x\nZ-Matrix orientation: 1\ny\nZ-Matrix orientation: 2\n");
     ASSERT_EQ(loclabel(*f, label), 1);
     EXPECT_EQ(loclabel(*f, label), 1);  // still standing on the same line
     EXPECT_EQ(next_line(*f), "Z-Matrix orientation: 1");
@@ -141,7 +122,7 @@ TEST_P(LocLabel, AgreesWithTheLineByLineSearch) {
                                   "-----",
                                   "N",
                                   "Z-Matrix orientation:\r"};
-    const int rounds = GetParam() == Source::disk ? 6 : 40;
+    const int rounds = GetParam() == Source::file ? 6 : 40;
     for (int round = 0; round < rounds; ++round) {
         std::string content;
         const int lines = 1 + static_cast<int>(rng() % 200);
@@ -153,8 +134,8 @@ TEST_P(LocLabel, AgreesWithTheLineByLineSearch) {
                     content += label;
                     break;
                 case 2:
-                    // Long lines cross the block boundaries of the disk reader.
-                    if (GetParam() == Source::disk && rng() % 4 == 0) {
+                    // Long lines cross the block boundaries of the file reader.
+                    if (GetParam() == Source::file && rng() % 4 == 0) {
                         content.append((std::size_t{1} << 20) + rng() % 300000, 'q');
                         if (rng() % 2) content.insert(content.size() - 150000 - rng() % 100, label);
                     } else {
@@ -166,13 +147,13 @@ TEST_P(LocLabel, AgreesWithTheLineByLineSearch) {
             }
             if (i + 1 < lines || rng() % 2) content += rng() % 5 == 0 ? "\r\n" : "\n";
         }
-        if (GetParam() == Source::disk && round == 0) {
+        if (GetParam() == Source::file && round == 0) {
             // A line with the label early in it that is longer than a block.
             content += "\n  Z-Matrix orientation: long" + std::string((std::size_t{1} << 21), 'w') + "\n";
         }
         SCOPED_TRACE(testing::Message() << "round " << round);
-        Opened bulk(GetParam(), content);
-        Opened by_lines(GetParam(), content);
+        OpenedReader bulk(GetParam(), content);
+        OpenedReader by_lines(GetParam(), content);
         for (int step = 0; step <= lines + 2; ++step) {
             SCOPED_TRACE(step);
             ASSERT_EQ(loclabel(*bulk, label), loclabel_by_lines(*by_lines, label));
@@ -181,8 +162,8 @@ TEST_P(LocLabel, AgreesWithTheLineByLineSearch) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, LocLabel, testing::Values(Source::memory, Source::disk),
-                         [](const auto& info) { return info.param == Source::memory ? "memory" : "disk"; });
+INSTANTIATE_TEST_SUITE_P(Sources, LocLabel, testing::Values(Source::memory, Source::file),
+                         [](const auto& info) { return testsupport::source_name(info.param); });
 
 TEST(AtomCount, IsTheSecondValueOfTheFirstNAtomsLineAndRewinds) {
     struct Case {
@@ -197,7 +178,7 @@ TEST(AtomCount, IsTheSecondValueOfTheFirstNAtomsLineAndRewinds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
-        LineFile f = LineFile::from_memory(c.content, scanout::scan_unit, "scan.out");
+        LineReader f = LineReader::from_memory(c.content, scanout::scan_unit, "scan.out");
         EXPECT_EQ(scanout::read_atom_count(f), c.natm);
         FixedText<200> first;
         textrec::readline(f, first);
@@ -220,7 +201,7 @@ TEST(AtomCount, FailuresNameTheScanOutput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
-        LineFile f = LineFile::from_memory(c.content, scanout::scan_unit, "/abs/scan.out");
+        LineReader f = LineReader::from_memory(c.content, scanout::scan_unit, "/abs/scan.out");
         try {
             scanout::read_atom_count(f);
             ADD_FAILURE() << "no failure";
@@ -246,7 +227,7 @@ constexpr std::string_view table =
     " ---------------------------------------------------------------------\n";
 
 TEST(Blocks, RowsAreReadOneByOneAfterTheFiveSkippedLines) {
-    LineFile f = LineFile::from_memory(table, scanout::scan_unit, "scan.out");
+    LineReader f = LineReader::from_memory(table, scanout::scan_unit, "scan.out");
     ASSERT_TRUE(scanout::next_block(f));
     struct Row {
         std::int32_t IELE;
@@ -283,7 +264,7 @@ TEST(Blocks, FailuresOfTheBlockAndRowReads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LineFile f = LineFile::from_memory(c.content, scanout::scan_unit, "/d/scan.out");
+        LineReader f = LineReader::from_memory(c.content, scanout::scan_unit, "/d/scan.out");
         try {
             ASSERT_TRUE(scanout::next_block(f));
             ASSERT_GE(c.rows_before, 0) << "the block search must fail";

@@ -5,15 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "support/program_runner.hpp"
+#include "support/reader_fixture.hpp"
 #include "textrec/failure.hpp"
 
 namespace {
 
-using textrec::LineFile;
+using textrec::LineReader;
 
 struct Case {
     const char* what;
@@ -28,8 +30,8 @@ class Sections : public testing::TestWithParam<Case> {};
 
 TEST_P(Sections, AreFoundByCountingBlankLines) {
     const Case& c = GetParam();
-    LineFile f = LineFile::from_memory(c.content, tmpl::template_unit, "t.gjf");
-    const tmpl::TemplateTable t = tmpl::analyse_template(f);
+    LineReader f = LineReader::from_memory(c.content, template_::template_unit, "t.gjf");
+    const template_::TemplateTable t = template_::analyse_template(f);
     EXPECT_EQ(t.NLINE, c.NLINE);
     EXPECT_EQ(t.STDINCONTENT.size(), static_cast<std::size_t>(c.NLINE));
     EXPECT_EQ(t.IGEOMSTART, c.IGEOMSTART);
@@ -62,30 +64,45 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Template, EntriesAreCutAndPaddedTo79Columns) {
     const std::string long_line = std::string(78, 'a') + "bc" + std::string(50, 'd');
     const std::string content = long_line + "\r\n\tx\r\r\nshort";
-    LineFile f = LineFile::from_memory(content, tmpl::template_unit, "t.gjf");
-    const tmpl::TemplateTable t = tmpl::analyse_template(f);
+    LineReader f = LineReader::from_memory(content, template_::template_unit, "t.gjf");
+    const template_::TemplateTable t = template_::analyse_template(f);
     ASSERT_EQ(t.NLINE, 3);
     EXPECT_EQ(t.entry(1).view(), std::string(78, 'a') + "b");
     EXPECT_EQ(t.entry(2).view(), "\tx\r" + std::string(76, ' '));
     EXPECT_EQ(t.entry(3).view(), "short" + std::string(74, ' '));
 }
 
+// The descriptors of this process that refer to `path`.
+int descriptors_open_on(const std::filesystem::path& path) {
+    int count = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::filesystem::path target = std::filesystem::read_symlink(fd.path(), ec);
+        if (!ec && target == path) ++count;
+    }
+    return count;
+}
+
 TEST(Template, FileIsOpenedAsUnit11AndClosedAgain) {
     testsupport::TempDir dir;
-    testsupport::write_file(dir / "t.gjf", usual);
-    const tmpl::TemplateTable t = tmpl::analyse_template_file((dir / "t.gjf").string());
+    const std::filesystem::path path = std::filesystem::canonical(dir.path()) / "t.gjf";
+    testsupport::write_file(path, usual);
+    {
+        // The check sees an open template.
+        LineReader open = LineReader::openold(path.string(), template_::template_unit);
+        ASSERT_EQ(descriptors_open_on(path), 1);
+    }
+    const template_::TemplateTable t = template_::analyse_template_file(path.string());
     EXPECT_EQ(t.NLINE, 10);
     EXPECT_EQ(t.IGEOMSTART, 7);
-    // Closed: the file may go away at once.
-    std::filesystem::remove(dir / "t.gjf");
-    try {
-        tmpl::analyse_template_file((dir / "t.gjf").string());
-        ADD_FAILURE() << "no failure";
-    } catch (const textrec::IoFailure& e) {
-        EXPECT_EQ(e.number(), 29);
-        EXPECT_EQ(e.unit(), 11);
-        EXPECT_EQ(e.file(), (dir / "t.gjf").string());
-    }
+    EXPECT_EQ(descriptors_open_on(path), 0);
+
+    const auto failure =
+        testsupport::failure_of([&] { template_::analyse_template_file((dir / "none.gjf").string()); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), 29);
+    EXPECT_EQ(failure->unit(), 11);
+    EXPECT_EQ(failure->file(), (dir / "none.gjf").string());
 }
 
 }  // namespace

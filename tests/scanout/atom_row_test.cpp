@@ -1,0 +1,161 @@
+// Atom rows: whatever the row, next_atom_row gives what the free-format
+// reading of centre, atomic number, type and x, y, z gives for the same
+// bytes: the same values (to the bit), the same diagnostic, the file left
+// at the same line.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "scanout/scan_reader.hpp"
+#include "support/reader_fixture.hpp"
+#include "textrec/failure.hpp"
+#include "textrec/freeread.hpp"
+
+namespace {
+
+using scanout::AtomRow;
+using textrec::LineReader;
+
+struct Outcome {
+    int failure = 0;  // the diagnostic number, 0 when the row was read
+    AtomRow row;
+    std::string after;  // the line read next, or "<end>"
+};
+
+bool operator==(const Outcome& a, const Outcome& b) {
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    return a.failure == b.failure && a.row.IELE == b.row.IELE && bits(a.row.x) == bits(b.row.x) &&
+           bits(a.row.y) == bits(b.row.y) && bits(a.row.z) == bits(b.row.z) && a.after == b.after;
+}
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+    return os << "failure " << o.failure << ", " << o.row.IELE << ' ' << o.row.x << ' ' << o.row.y << ' ' << o.row.z
+              << (std::signbit(o.row.x) ? " (x negative)" : "") << ", then \"" << o.after << '"';
+}
+
+Outcome fails(int number) {
+    Outcome o;
+    o.failure = number;
+    return o;
+}
+
+AtomRow free_format_row(LineReader& file) {
+    AtomRow row;
+    std::int32_t unused = 0;
+    textrec::freeread(file, {textrec::into(unused), textrec::into(row.IELE), textrec::into(unused),
+                             textrec::into(row.x), textrec::into(row.y), textrec::into(row.z)});
+    return row;
+}
+
+template <class Read>
+Outcome outcome(std::string_view bytes, std::size_t buffer_size, Read read) {
+    LineReader file = LineReader::from_memory(bytes, scanout::scan_unit, "scan.out", buffer_size);
+    Outcome o;
+    if (const auto failure = testsupport::failure_of([&] { o.row = read(file); })) {
+        o.failure = failure->number();
+        return o;
+    }
+    const textrec::Line line = file.next_line();
+    o.after = line.kind == textrec::LineKind::text ? std::string(line.text) : "<end>";
+    return o;
+}
+
+// Checks one input against the free-format reading, with the usual buffer
+// and with one so small that the row comes cut.
+Outcome checked(std::string_view bytes) {
+    SCOPED_TRACE(testing::Message() << "bytes \"" << bytes << '"');
+    const Outcome want = outcome(bytes, LineReader::file_buffer_size, free_format_row);
+    for (const std::size_t buffer_size : {LineReader::file_buffer_size, std::size_t{16}}) {
+        EXPECT_EQ(outcome(bytes, buffer_size, scanout::next_atom_row), want) << "buffer " << buffer_size;
+    }
+    return want;
+}
+
+std::string gaussian_row(int centre, int atomic, double x, double y, double z) {
+    char line[128];
+    std::snprintf(line, sizeof line, " %6d %10d %11d    %12.6f%12.6f%12.6f", centre, atomic, 0, x, y, z);
+    return line;
+}
+
+TEST(AtomRow, ReadsAsTheFreeFormatReadingDoes) {
+    struct Case {
+        const char* what;
+        std::string bytes;  // the row and the line after it
+        Outcome want;
+    };
+    const std::string next = "\n ------\n";
+    const Case cases[] = {
+        {"Gaussian's layout",
+         gaussian_row(2, 8, -1.514406, -0.149062, 2.857622) + next,
+         {0, {8, -1.514406, -0.149062, 2.857622}, " ------"}},
+        {"dummy centre and wide values",
+         gaussian_row(17, -1, -0.0, 999.999999, -999.999999) + next,
+         {0, {-1, -0.0, 999.999999, -999.999999}, " ------"}},
+        {"values after the sixth", "1 6 0 1.5 2.5 3.5 extra 7" + next, {0, {6, 1.5, 2.5, 3.5}, " ------"}},
+        {"tabs", "\t1\t6\t0\t0.5\t-0.25\t1.0\t" + next, {0, {6, 0.5, -0.25, 1.0}, " ------"}},
+        {"D, Q and E exponents", "1 6 0 1.5D+00 -2.5q-1 3E1" + next, {0, {6, 1.5, -0.25, 30.0}, " ------"}},
+        {"commas", "1,6,0,1.0,2.0,3.0" + next, {0, {6, 1.0, 2.0, 3.0}, " ------"}},
+        {"repeats", "2*7 0 3*1.5" + next, {0, {7, 1.5, 1.5, 1.5}, " ------"}},
+        {"a null value keeps zero", "1 6 0 1.0,,3.0" + next, {0, {6, 1.0, 0.0, 3.0}, " ------"}},
+        {"a slash ends the row", "1 6 0 1.0 / 9" + next, {0, {6, 1.0, 0.0, 0.0}, " ------"}},
+        {"plus signs and bare points", "+1 +6 0 +.5 5. -.25" + next, {0, {6, 0.5, 5.0, -0.25}, " ------"}},
+        {"fewer than six values go on on the next line",
+         "1 6 0 1.0 2.0\n 3.0" + next,
+         {0, {6, 1.0, 2.0, 3.0}, " ------"}},
+        {"10-digit integers",
+         "2147483647 2147483647 -2147483648 0 0 0" + next,
+         {0, {INT32_MAX, 0.0, 0.0, 0.0}, " ------"}},
+        {"negative 10-digit atomic number", "1 -2147483648 0 0 0 0" + next, {0, {INT32_MIN, 0.0, 0.0, 0.0}, " ------"}},
+        {"integer out of range", "1 2147483648 0 0 0 0" + next, fails(64)},
+        {"11-digit integer", "1 6 99999999999 0 0 0" + next, fails(64)},
+        {"real out of range", "1 6 0 1e400 0 0" + next, fails(64)},
+        {"more than 15 significant digits",
+         "1 6 0 1.2345678901234567 -0.10000000000000001 123456789012345678" + next,
+         {0, {6, 1.2345678901234567, -0.10000000000000001, 123456789012345678.0}, " ------"}},
+        {"many decimals",
+         "1 6 0 0.00000000000000000000000123 1.0000000000000000000000000 0" + next,
+         {0, {6, 1.23e-24, 1.0, 0.0}, " ------"}},
+        {"minus zero", "1 6 0 -0.000000 -0 0.000000" + next, {0, {6, -0.0, -0.0, 0.0}, " ------"}},
+        {"CRLF", "1 6 0 1.0 2.0 3.0\r\n ------\r\n", {0, {6, 1.0, 2.0, 3.0}, " ------"}},
+        {"last line without LF", "1 6 0 1.0 2.0 3.0", {0, {6, 1.0, 2.0, 3.0}, "<end>"}},
+        {"a real where an integer is due is cut", "1 -8.5E0 0 0 0 0" + next, {0, {-8, 0.0, 0.0, 0.0}, " ------"}},
+        {"text where an integer is due", "1 8.5x 0 0 0 0" + next, fails(59)},
+        {"text in a row", "1 6 0 0.0 abc 0.0" + next, fails(59)},
+        {"a rule where a row should be", " ------" + next, fails(59)},
+        {"the file ends inside the row", "1 6 0 1.0 2.0\n", fails(24)},
+        {"a 0x1A line inside the row", "1 6 0 1.0 2.0\n\x1A\n3.0\n", fails(24)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(checked(c.bytes), c.want);
+    }
+}
+
+// Gaussian's rows (values of four whole digits at most, so that blanks part
+// them) with one byte changed to a character that matters to either reading,
+// and sometimes a second line for a row that runs short.
+TEST(AtomRow, AgreesOnRowsWithOneByteChanged) {
+    std::mt19937_64 rng(20261222u);
+    const std::string characters = " -+.0123456789\t,/*'\"eDqx\r\x1a\n";
+    std::uniform_real_distribution<double> coordinate(-1000.0, 1000.0);
+    int read = 0;
+    for (int n = 0; n < 4000 && !testing::Test::HasFailure(); ++n) {
+        std::string bytes = gaussian_row(static_cast<int>(rng() % 100000), static_cast<int>(rng() % 130) - 1,
+                                         coordinate(rng), coordinate(rng), coordinate(rng));
+        if (n % 8 != 0) bytes[rng() % bytes.size()] = characters[rng() % characters.size()];
+        bytes += rng() % 2 == 0 ? "\n 4.25 5\n" : "\r\n";
+        read += checked(bytes).failure == 0 ? 1 : 0;
+    }
+    // Most changed rows still read: the sweep is no sweep of failures.
+    EXPECT_GT(read, 2000);
+}
+
+}  // namespace
