@@ -1,6 +1,6 @@
 // Micro-benchmarks of the hot paths of a run: the label search over the read
-// buffer, the free-format read of an atom row, the fixed-point field and the
-// building of one point file. The inputs are built here in Gaussian's layout.
+// buffer, the read of an atom row, the fixed-point field and the building of
+// one point file. The inputs are built here in Gaussian's layout.
 
 #include <benchmark/benchmark.h>
 
@@ -12,9 +12,10 @@
 #include "generate/point_writer.hpp"
 #include "scanout/scan_reader.hpp"
 #include "template/template_table.hpp"
-#include "textrec/freeread.hpp"
-#include "textrec/layout.hpp"
-#include "textrec/line_file.hpp"
+#include "textrec/fixed_text.hpp"
+#include "textrec/line_reader.hpp"
+#include "textrec/line_writer.hpp"
+#include "textrec/number_fields.hpp"
 
 namespace {
 
@@ -100,10 +101,9 @@ void BM_LabelSearch(benchmark::State& state) {
     const std::string text = scan_output(60, 20);
     std::int64_t found = 0;
     for (auto _ : state) {
-        textrec::LineFile file = textrec::LineFile::from_memory(text, 10, "scan.log");
+        textrec::LineReader file = textrec::LineReader::from_memory(text, 10, "scan.log");
         while (file.find_line_containing(scanout::block_label, scanout::label_columns)) {
-            textrec::FixedText<200> line;
-            textrec::readline(file, line);  // past the label line
+            file.next_line();  // past the label line
             ++found;
         }
     }
@@ -119,41 +119,19 @@ std::string table_rows(int atoms) {
     return rows;
 }
 
-// The rows of a 60-atom table as the generation reads them: next_atom_row,
-// which reads Gaussian's columns straight from the buffer.
+// The rows of a 60-atom table as the generation reads them (next_atom_row).
 void BM_AtomRowRead(benchmark::State& state) {
     constexpr int atoms = 60;
     const std::string rows = table_rows(atoms);
     double sum = 0;
     for (auto _ : state) {
-        textrec::LineFile file = textrec::LineFile::from_memory(rows, 10, "scan.log");
-        for (int i = 0; i < atoms; ++i) sum += scanout::next_atom_row(file, 12, 8).x;
+        textrec::LineReader file = textrec::LineReader::from_memory(rows, 10, "scan.log");
+        for (int i = 0; i < atoms; ++i) sum += scanout::next_atom_row(file).x;
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * atoms);
 }
 BENCHMARK(BM_AtomRowRead);
-
-// The same rows through the free-format reading of three integers and three
-// reals (what rows in other columns get).
-void BM_AtomRowFreeFormat(benchmark::State& state) {
-    constexpr int atoms = 60;
-    const std::string rows = table_rows(atoms);
-    double sum = 0;
-    for (auto _ : state) {
-        textrec::LineFile file = textrec::LineFile::from_memory(rows, 10, "scan.log");
-        for (int i = 0; i < atoms; ++i) {
-            std::int32_t centre = 0, atomic = 0, type = 0;
-            double x = 0, y = 0, z = 0;
-            textrec::freeread(file, {textrec::into(centre), textrec::into(atomic), textrec::into(type),
-                                     textrec::into(x), textrec::into(y), textrec::into(z)});
-            sum += x;
-        }
-    }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * atoms);
-}
-BENCHMARK(BM_AtomRowFreeFormat);
 
 // The coordinate field (width 12, 8 decimals) of values as a table prints them.
 void BM_FixedPointField(benchmark::State& state) {
@@ -178,8 +156,9 @@ void BM_PointFile(benchmark::State& state) {
     const std::string scan = " NAtoms=     60 NActive=    60\n" + orientation_table("Z-Matrix orientation:", 60, rng);
     const std::string template_text =
         "%chk=old.chk\n%mem=2GB\n#p B3LYP/6-31G(d) sp\n\nsingle point\n\n0 1\nC 0.0 0.0 0.0\n\n";
-    textrec::LineFile template_file = textrec::LineFile::from_memory(template_text, tmpl::template_unit, "t.gjf");
-    const tmpl::TemplateTable table = tmpl::analyse_template(template_file);
+    textrec::LineReader template_file =
+        textrec::LineReader::from_memory(template_text, template_::template_unit, "t.gjf");
+    const template_::TemplateTable table = template_::analyse_template(template_file);
     const textrec::FixedText<200> path("/tmp/scan/t.gjf");
     const textrec::FixedText<200> prefix("/tmp/scan/w");
     const generate::GenerationInput input{path.view(), 3, prefix.view(), &table};
@@ -187,13 +166,13 @@ void BM_PointFile(benchmark::State& state) {
     std::string console;
     std::int64_t bytes = 0;
     for (auto _ : state) {
-        textrec::LineFile file = textrec::LineFile::from_memory(scan, scanout::scan_unit, "scan.log");
+        textrec::LineReader file = textrec::LineReader::from_memory(scan, scanout::scan_unit, "scan.log");
         const std::int32_t NATM = scanout::read_atom_count(file);
-        textrec::LineFile console_out = textrec::LineFile::to_memory(&console, -1, "stdout");
+        textrec::LineWriter console_out = textrec::LineWriter::to_memory(&console, -1, "stdout");
         point.clear();
         console.clear();
         generate::generate_points(file, console_out, input, NATM, [&](std::string_view name) {
-            return textrec::LineFile::to_memory(&point, generate::point_unit, std::string(name));
+            return textrec::LineWriter::to_memory(&point, generate::point_unit, std::string(name));
         });
         bytes += static_cast<std::int64_t>(point.size());
     }

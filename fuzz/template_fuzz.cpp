@@ -9,14 +9,14 @@
 #include "fuzz_check.hpp"
 #include "naive_lines.hpp"
 #include "template/template_table.hpp"
-#include "textrec/line_file.hpp"
+#include "textrec/line_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string content(reinterpret_cast<const char*>(data), size);
     const auto lines = fuzzsupport::split_lines(content);
 
-    textrec::LineFile file = textrec::LineFile::from_memory(content, tmpl::template_unit, "template");
-    const tmpl::TemplateTable table = tmpl::analyse_template(file);
+    textrec::LineReader file = textrec::LineReader::from_memory(content, template_::template_unit, "template");
+    const template_::TemplateTable table = template_::analyse_template(file);
 
     std::int32_t count = 0;
     while (static_cast<std::size_t>(count) < lines.size() && !lines[static_cast<std::size_t>(count)].end_mark) ++count;
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int blanks = 0;
     for (std::int32_t i = 1; i <= count; ++i) {
         const std::string_view text = lines[static_cast<std::size_t>(i - 1)].text;
-        tmpl::Line expected;
+        template_::TemplateLine expected;
         expected.assign(text);
         FUZZ_CHECK(table.entry(i) == expected);
         if (text.substr(0, 79).find_first_not_of(' ') != std::string_view::npos) continue;

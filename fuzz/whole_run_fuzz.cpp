@@ -19,7 +19,8 @@
 #include "textrec/failure.hpp"
 #include "textrec/fixed_text.hpp"
 #include "textrec/freeread.hpp"
-#include "textrec/line_file.hpp"
+#include "textrec/line_reader.hpp"
+#include "textrec/line_writer.hpp"
 
 namespace {
 
@@ -63,18 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     textrec::FixedText<200> prefix(prefix_line);
     const std::string_view trimmed_prefix = textrec::trimmed(prefix.view());
     try {
-        textrec::LineFile mode = textrec::LineFile::from_memory(mode_line, -4, "stdin");
+        textrec::LineReader mode = textrec::LineReader::from_memory(mode_line, -4, "stdin");
         textrec::freeread(mode, {textrec::into(isel)});
 
-        textrec::LineFile tf = textrec::LineFile::from_memory(template_text, tmpl::template_unit, "t.gjf");
-        const tmpl::TemplateTable table = tmpl::analyse_template(tf);
+        textrec::LineReader tf = textrec::LineReader::from_memory(template_text, template_::template_unit, "t.gjf");
+        const template_::TemplateTable table = template_::analyse_template(tf);
         textrec::closefile(tf);
         if (!table.has_geometry_section()) return 0;  // the program stops with its own message
 
-        textrec::LineFile scan = textrec::LineFile::from_memory(scan_text, scanout::scan_unit, "scan.out");
+        textrec::LineReader scan = textrec::LineReader::from_memory(scan_text, scanout::scan_unit, "scan.out");
         const std::int32_t NATM = scanout::read_atom_count(scan);
 
-        textrec::LineFile console = textrec::LineFile::to_memory(&console_text, -1, "stdout");
+        textrec::LineWriter console = textrec::LineWriter::to_memory(&console_text, -1, "stdout");
         textrec::FixedText<200> template_path("/work/t.gjf");
         const generate::GenerationInput input{template_path.view(), isel, prefix.view(), &table};
         std::int32_t opened = 0;
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++opened;
             FUZZ_CHECK(name == "/work/t" + point_number(opened) + ".gjf");
             files.emplace_back();
-            return textrec::LineFile::to_memory(&files.back(), generate::point_unit, std::string(name));
+            return textrec::LineWriter::to_memory(&files.back(), generate::point_unit, std::string(name));
         };
         const std::int32_t points = generate::generate_points(scan, console, input, NATM, opener);
         textrec::closefile(console);
