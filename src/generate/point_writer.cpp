@@ -1,5 +1,6 @@
 #include "generate/point_writer.hpp"
 
+#include <new>
 #include <string>
 
 #include "generate/elements.hpp"
@@ -63,10 +64,10 @@ void write_point(textrec::LineWriter& out, textrec::LineReader& scan, const Gene
     for (std::int32_t written = 0; written < NATM;) {
         const scanout::AtomRow row = scanout::next_atom_row(scan);
         if (row.IELE == scanout::dummy_centre) continue;
-        textrec::writeline(out, {text(element_symbol(row.IELE)), skip(2),
-                                 fixed_point(row.x, coordinate_width, coordinate_decimals),
-                                 fixed_point(row.y, coordinate_width, coordinate_decimals),
-                                 fixed_point(row.z, coordinate_width, coordinate_decimals)});
+        textrec::writeline(
+            out, {text(element_symbol(row.IELE)), skip(2), fixed_point(row.x, coordinate_width, coordinate_decimals),
+                  fixed_point(row.y, coordinate_width, coordinate_decimals),
+                  fixed_point(row.z, coordinate_width, coordinate_decimals)});
         ++written;
         stop_if_interrupted(&out);
     }
@@ -85,7 +86,9 @@ int point_number_width(std::int32_t point) {
     return digits < 4 ? 4 : digits;
 }
 
-textrec::LineWriter open_point_file(std::string_view name) { return textrec::LineWriter::openreplace(name, point_unit); }
+textrec::LineWriter open_point_file(std::string_view name, std::span<const textrec::KeptFile> kept) {
+    return textrec::LineWriter::openreplace(name, point_unit, kept);
+}
 
 std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& console_out, const GenerationInput& input,
                              std::int32_t NATM, const PointFileOpener& open_point) {
@@ -100,9 +103,21 @@ std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& con
         textrec::formatinto(NEWGJFFILE, {text(base), number(IPOINT), literal(".gjf")});
         const std::string_view name = textrec::trimmed(NEWGJFFILE.view());
         textrec::writeline(console_out, {literal(" Generating "), text(name)});
-        textrec::LineWriter out = open_point(name);
-        write_point(out, scan, input, NATM, IPOINT);
-        textrec::closefile(out);
+        textrec::LineWriter out = open_point(name, input.kept);
+        try {
+            write_point(out, scan, input, NATM, IPOINT);
+            textrec::closefile(out);
+        } catch (textrec::IoFailure& failure) {
+            // The file was left as it was.
+            if (failure.number() != textrec::diag::write_readonly)
+                failure.set_note("parvolite: note: " + out.name() + " is incomplete");
+            throw;
+        } catch (const std::bad_alloc&) {
+            const std::string unfinished = out.name();
+            out.discard();
+            throw textrec::ExitWith{textrec::exit_status::refused,
+                                    "parvolite: out of memory; the incomplete file " + unfinished + " was removed"};
+        }
     }
     return IPOINT;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "template/template_table.hpp"
@@ -21,6 +22,8 @@ struct GenerationInput {
     std::int32_t ISEL = 0;          // 1 wfn, 2 chk, 3 both, other: neither
     std::string_view NEWWFNFILE;    // prefix of the wfn and chk names (200 columns)
     const template_::TemplateTable* table = nullptr;
+    // The files no point file may be (see LineWriter::openreplace).
+    std::span<const textrec::KeptFile> kept;
 };
 
 inline bool wants_wfn(std::int32_t isel) { return isel == 1 || isel == 3; }
@@ -29,16 +32,19 @@ inline bool wants_chk(std::int32_t isel) { return isel == 2 || isel == 3; }
 // Width of the point number: four digits, more above 9999.
 int point_number_width(std::int32_t point);
 
-// Opens a point file for writing, given its name.
-using PointFileOpener = std::function<textrec::LineWriter(std::string_view name)>;
+// Opens a point file for writing, given its name and the files it may not be.
+using PointFileOpener =
+    std::function<textrec::LineWriter(std::string_view name, std::span<const textrec::KeptFile> kept)>;
 
 // The opener of a real run: openreplace with unit 20.
-textrec::LineWriter open_point_file(std::string_view name);
+textrec::LineWriter open_point_file(std::string_view name, std::span<const textrec::KeptFile> kept);
 
 // Runs the generation loop over the scan output; returns the number of points.
 // A signal noted by a platform::InterruptGuard ends it, before a point or
-// after an atom row, with status 128 + the signal; the file being written is
-// then removed.
+// after an atom row, with status 128 + the signal, and memory running out
+// with status 1; the file being written is then removed. After any other
+// failure while a point is written, its file ends after its last whole line
+// and a note names it as incomplete.
 std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& console_out, const GenerationInput& input,
                              std::int32_t NATM, const PointFileOpener& open_point = open_point_file);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "generate/point_writer.hpp"
+#include "run/kept_inputs.hpp"
 #include "scanout/scan_reader.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/freeread.hpp"
@@ -67,9 +68,10 @@ void run_sequence(textrec::Console& console, RunState& state) {
 
     state.table = template_::analyse_template_file(state.STDINPUTFILE.view());
     if (!state.table.has_geometry_section()) {
-        throw textrec::ExitWith{textrec::exit_status::refused, "parvolite: the template " + textrec::resolve_name(state.STDINPUTFILE.view()) +
-                                      " has no geometry section after its title (it needs a blank line after "
-                                      "the route section and another after the title)"};
+        throw textrec::ExitWith{textrec::exit_status::refused,
+                                "parvolite: the template " + textrec::resolve_name(state.STDINPUTFILE.view()) +
+                                    " has no geometry section after its title (it needs a blank line after "
+                                    "the route section and another after the title)"};
     }
     freewrite(console.out);
 
@@ -83,7 +85,9 @@ void run_sequence(textrec::Console& console, RunState& state) {
     textrec::LineReader scan = textrec::LineReader::openold(state.SCANOUTFILE.view(), scanout::scan_unit);
     state.NATM = scanout::read_atom_count(scan);
 
-    const generate::GenerationInput input{state.STDINPUTFILE.view(), state.ISEL, state.NEWWFNFILE.view(), &state.table};
+    const KeptInputs kept(scan, state.STDINPUTFILE.view(), template_::template_unit);
+    const generate::GenerationInput input{state.STDINPUTFILE.view(), state.ISEL, state.NEWWFNFILE.view(), &state.table,
+                                          kept.files()};
     {
         // An interrupt stops the loop between two steps (see generate_points).
         const platform::InterruptGuard interrupts;
@@ -116,12 +120,14 @@ int run_program() {
     textrec::Console console;
     RunState state;
     textrec::ExitWith end{textrec::exit_status::success, {}};
+    std::string note;
     try {
         run_sequence(console, state);
         console.out.flush();
         return textrec::exit_status::success;
     } catch (const textrec::IoFailure& failure) {
         end = {failure.number(), failure.what()};
+        note = failure.note();
     } catch (const textrec::ExitWith& exit) {
         end = exit;
     } catch (const std::bad_alloc&) {
@@ -129,6 +135,7 @@ int run_program() {
     }
     flush_quietly(console.out);
     if (!end.message.empty()) textrec::write_diagnostic(end.message);
+    if (!note.empty()) textrec::write_diagnostic(note);
     return end.status;
 }
 

@@ -19,7 +19,7 @@ using TemplateLine = textrec::FixedText<79>;
 struct TemplateTable {
     std::int32_t NLINE = 0;
     std::vector<TemplateLine> STDINCONTENT;  // entry i of the table is STDINCONTENT[i - 1]
-    std::int32_t IGEOMSTART = 0;     // 0 while fewer than two blank lines were seen
+    std::int32_t IGEOMSTART = 0;             // 0 while fewer than two blank lines were seen
     std::int32_t IGEOMEND = 0;
 
     const TemplateLine& entry(std::int32_t i) const { return STDINCONTENT[static_cast<std::size_t>(i - 1)]; }

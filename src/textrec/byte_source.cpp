@@ -6,6 +6,10 @@
 
 namespace textrec {
 
+FileSource::FileSource(platform::Handle handle) : handle_(handle) {
+    if (const std::optional<platform::FileFacts> facts = platform::file_facts(handle)) size_at_open_ = facts->size;
+}
+
 FileSource::~FileSource() { platform::close_file(handle_); }
 
 std::int64_t FileSource::read(char* buffer, std::size_t n) {
@@ -13,7 +17,7 @@ std::int64_t FileSource::read(char* buffer, std::size_t n) {
     if (got > 0) position_ += static_cast<std::uint64_t>(got);
     if (got == 0) {
         const std::optional<platform::FileFacts> facts = platform::file_facts(handle_);
-        if (!facts || facts->size < position_) return -1;
+        if (!facts || facts->size < position_ || facts->size < size_at_open_) return -1;
     }
     return got;
 }

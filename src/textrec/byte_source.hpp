@@ -24,13 +24,14 @@ public:
 // A regular file, read in large blocks. Closes its handle when destroyed.
 class FileSource final : public ByteSource {
 public:
-    explicit FileSource(platform::Handle handle) : handle_(handle) {}
+    explicit FileSource(platform::Handle handle);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
-    // At the end, a file now shorter than what was read of it is a failure:
-    // it was cut while being read, and what follows cannot be trusted.
+    // At the end, a file now shorter than it was when opened, or than what
+    // was read of it, is a failure: it was cut while being read. A file that
+    // grows (its program still writing) is read on.
     std::int64_t read(char* buffer, std::size_t n) override;
     bool seek(std::uint64_t offset) override;
     platform::Handle handle() const { return handle_; }
@@ -38,6 +39,7 @@ public:
 private:
     platform::Handle handle_;
     std::uint64_t position_ = 0;
+    std::uint64_t size_at_open_ = 0;
 };
 
 // Standard input, one byte per call, so that nothing past the line in use is

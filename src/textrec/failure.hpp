@@ -31,7 +31,8 @@ inline constexpr int record_overflow = 66;
 // The exit statuses that are no diagnostic number.
 namespace exit_status {
 inline constexpr int success = 0;
-// The run refuses to go on: a template without geometry, memory exhausted.
+// The run refuses to go on: a template without geometry, a point file that
+// is one of the inputs, a template in use by another run, memory exhausted.
 inline constexpr int refused = 1;
 // A generation stopped by signal `sig` ends with 128 + sig.
 constexpr int interrupted(int sig) { return 128 + sig; }
@@ -49,12 +50,16 @@ public:
     const std::string& file() const { return file_; }
     // The diagnostic line, without its line feed.
     const char* what() const noexcept override { return line_.c_str(); }
+    // A line for standard error after the diagnostic, when not empty.
+    const std::string& note() const { return note_; }
+    void set_note(std::string note) { note_ = std::move(note); }
 
 private:
     int number_;
     int unit_;
     std::string file_;
     std::string line_;
+    std::string note_;
 };
 
 // Ends the run with `status`; `message`, when not empty, is written to

@@ -254,7 +254,8 @@ bool LineReader::find_in_buffer(std::string_view label, std::size_t columns) {
             if (after < region_end && *after == '\r') ++after;
             if (after == region_end || *after == '\n') {
                 begin_ = static_cast<std::size_t>(at - buffer_.get());
-                take_line(static_cast<std::size_t>(after - at), static_cast<std::size_t>(after - at) + (after < region_end));
+                take_line(static_cast<std::size_t>(after - at),
+                          static_cast<std::size_t>(after - at) + (after < region_end));
                 return false;
             }
         }

@@ -7,42 +7,47 @@
 
 namespace textrec {
 
-LineWriter::LineWriter(std::unique_ptr<ByteSink> sink, std::size_t capacity, int unit, std::string name)
-    : sink_(std::move(sink)),
-      unit_(unit),
-      name_(std::move(name)),
-      buffer_(std::make_unique_for_overwrite<char[]>(capacity)),
-      capacity_(capacity) {}
+LineWriter::LineWriter(std::unique_ptr<ByteSink> sink, std::unique_ptr<char[]> buffer, std::size_t capacity, int unit,
+                       std::string name)
+    : sink_(std::move(sink)), unit_(unit), name_(std::move(name)), buffer_(std::move(buffer)), capacity_(capacity) {}
 
-LineWriter LineWriter::openreplace(std::string_view path, int unit) {
+LineWriter LineWriter::openreplace(std::string_view path, int unit, std::span<const KeptFile> kept) {
+    // The buffer first: memory running out leaves no file behind.
+    auto buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
     std::string name = resolve_name(path);
     if (name.empty()) throw IoFailure(diag::name_error, unit, name);
     const platform::Opened opened = platform::open_for_writing(name);
     if (opened.fault != platform::Fault::none) throw IoFailure(open_diagnostic(opened.fault), unit, name);
     auto sink = std::make_unique<FileSink>(opened.handle, name);
-    if (!opened.read_only) {
-        // Emptied only now that it is open: a FIFO or device has nothing to
-        // empty, and a file already empty needs no call.
-        const std::optional<platform::FileFacts> facts = platform::file_facts(opened.handle);
-        if (!facts) throw IoFailure(diag::open_failure, unit, name);
-        if (facts->regular && facts->size > 0 && !platform::truncate_file(opened.handle, 0))
-            throw IoFailure(diag::open_failure, unit, name);
+    // Opened without emptying it, so that it can be told apart from the
+    // inputs first: the one system call also says whether to empty it.
+    const std::optional<platform::FileFacts> facts = platform::file_facts(opened.handle);
+    if (!facts) throw IoFailure(diag::open_failure, unit, name);
+    for (const KeptFile& k : kept) {
+        if (facts->id.known && facts->id == k.id)
+            throw ExitWith{exit_status::refused,
+                           "parvolite: " + name + " is the same file as " + k.description + "; it was left untouched"};
     }
-    LineWriter writer(std::move(sink), buffer_size, unit, std::move(name));
+    // A FIFO or device has nothing to empty, and an empty file needs no call.
+    if (!opened.read_only && facts->regular && facts->size > 0 && !platform::truncate_file(opened.handle, 0))
+        throw IoFailure(diag::open_failure, unit, name);
+    LineWriter writer(std::move(sink), std::move(buffer), buffer_size, unit, std::move(name));
     writer.read_only_ = opened.read_only;
     return writer;
 }
 
 LineWriter LineWriter::console() {
-    LineWriter writer(std::make_unique<ConsoleSink>(), buffer_size, -1,
-                      platform::stream_name(platform::standard_output(), "stdout"));
+    LineWriter writer(std::make_unique<ConsoleSink>(), std::make_unique_for_overwrite<char[]>(buffer_size), buffer_size,
+                      -1, platform::stream_name(platform::standard_output(), "stdout"));
     // A person at a terminal sees every line as it is written.
     writer.line_flush_ = platform::is_terminal(platform::standard_output());
     return writer;
 }
 
 LineWriter LineWriter::to_memory(std::string* bytes, int unit, std::string name) {
-    return {std::make_unique<MemorySink>(bytes), 4096, unit, std::move(name)};
+    constexpr std::size_t memory_buffer_size = 4096;
+    return {std::make_unique<MemorySink>(bytes), std::make_unique_for_overwrite<char[]>(memory_buffer_size),
+            memory_buffer_size, unit, std::move(name)};
 }
 
 LineWriter& LineWriter::operator=(LineWriter&& other) noexcept {

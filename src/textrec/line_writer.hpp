@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,13 +17,22 @@
 
 namespace textrec {
 
+// A file that a written file must never be (an input of the run): its
+// identity and the words that name it in a message.
+struct KeptFile {
+    platform::FileId id;
+    std::string description;
+};
+
 class LineWriter {
 public:
     static constexpr std::size_t buffer_size = std::size_t{256} << 10;
 
     // Creates the file, or empties it when it exists; a file that may be
     // read but not written opens unchanged and fails on the first write (47).
-    static LineWriter openreplace(std::string_view path, int unit);
+    // A file that is one of `kept` (by another name, a symbolic or a hard
+    // link) is left untouched and ends the run with status 1.
+    static LineWriter openreplace(std::string_view path, int unit, std::span<const KeptFile> kept = {});
     // Standard output (unit -1); at a terminal every line goes out at once.
     static LineWriter console();
     // Lines appended to `bytes`, which must outlive the writer.
@@ -63,7 +73,8 @@ public:
     [[noreturn]] void fail(int number) const;
 
 private:
-    LineWriter(std::unique_ptr<ByteSink> sink, std::size_t capacity, int unit, std::string name);
+    LineWriter(std::unique_ptr<ByteSink> sink, std::unique_ptr<char[]> buffer, std::size_t capacity, int unit,
+               std::string name);
     void append_slow(std::string_view bytes);
     void note_sent(const char* bytes, std::size_t n);
     void release() noexcept;

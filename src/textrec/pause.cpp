@@ -22,16 +22,19 @@ void print_kill_hint(void* context) {
 }
 
 // Reads up to 79 characters, one at a time, stopping after a line feed or
-// NUL, in upper case.
+// NUL, in upper case. The rest of a longer line is read and dropped, so that
+// it is not left at the terminal for the shell to run.
 std::string read_answer() {
     std::string answer;
+    char c = 0;
     while (answer.size() < answer_length) {
-        char c = 0;
         // Past the end of input the answer can match nothing.
         if (platform::read_bytes(platform::standard_input(), &c, 1) <= 0) return "\nend";
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         answer += c;
-        if (c == '\n' || c == '\0') break;
+        if (c == '\n' || c == '\0') return answer;
+    }
+    while (platform::read_bytes(platform::standard_input(), &c, 1) > 0 && c != '\n') {
     }
     return answer;
 }
@@ -42,8 +45,7 @@ void pauserun(Console& console) {
     writeline(console.out, {text(pause_banner)});
     console.out.append("PAUSE prompt> ");
     console.out.flush();
-    if (!platform::input_is_interactive() && platform::wait_for_termination_request(print_kill_hint, &console))
-        return;
+    if (!platform::input_is_interactive() && platform::wait_for_termination_request(print_kill_hint, &console)) return;
     std::string answer = read_answer();
     if (!answer.empty() && (answer.back() == '\n' || answer.back() == '\0')) answer.pop_back();
     std::string_view rest(answer);

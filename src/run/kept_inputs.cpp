@@ -1,0 +1,28 @@
+#include "run/kept_inputs.hpp"
+
+#include "textrec/failure.hpp"
+
+namespace run {
+
+namespace {
+
+void keep(std::vector<textrec::KeptFile>& files, const textrec::LineReader& input, std::string_view role) {
+    const std::optional<platform::Handle> handle = input.file_handle();
+    if (!handle) return;
+    if (const std::optional<platform::FileFacts> facts = platform::file_facts(*handle))
+        files.push_back({facts->id, std::string(role) + " " + input.name()});
+}
+
+}  // namespace
+
+KeptInputs::KeptInputs(const textrec::LineReader& scan, std::string_view template_path, int template_unit)
+    : template_(textrec::LineReader::openold(template_path, template_unit)) {
+    if (!platform::try_lock_exclusive(*template_.file_handle()))
+        throw textrec::ExitWith{
+            textrec::exit_status::refused,
+            "parvolite: the template " + template_.name() + " is in use by another parvolite run; no file was written"};
+    keep(files_, scan, "the scan output");
+    keep(files_, template_, "the template");
+}
+
+}  // namespace run
