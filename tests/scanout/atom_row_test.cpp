@@ -130,6 +130,10 @@ TEST(AtomRow, ReadsAsTheFreeFormatReadingDoes) {
         {"text where an integer is due", "1 8.5x 0 0 0 0" + next, fails(59)},
         {"text in a row", "1 6 0 0.0 abc 0.0" + next, fails(59)},
         {"a rule where a row should be", " ------" + next, fails(59)},
+        {"17 significant digits",
+         "1 6 0 1309699.3227311577 0 0" + next,
+         {0, {6, 1309699.3227311577, 0.0, 0.0}, " ------"}},
+        {"a 0x1A line where the row should be", "\x1A\n1 6 0 1.0 2.0 3.0\n", fails(24)},
         {"the file ends inside the row", "1 6 0 1.0 2.0\n", fails(24)},
         {"a 0x1A line inside the row", "1 6 0 1.0 2.0\n\x1A\n3.0\n", fails(24)},
     };

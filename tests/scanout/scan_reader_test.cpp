@@ -261,6 +261,9 @@ TEST(Blocks, FailuresOfTheBlockAndRowReads) {
         {"text in a row", head + "      1   8   0   0.0 abc 0.0\n", 0, 59},
         {"real where an integer is due", head + "      1   8.5x   0   0.0 0.0 0.0\n", 0, 59},
         {"rows ending with the file", head + "      1   8   0   0.0 0.0\n", 0, 24},
+        {"the file ending after a row", head + "      1   8   0   0.0 0.0 0.0\n", 1, 24},
+        {"a 0x1A line after a row", head + "      1   8   0   0.0 0.0 0.0\n\x1A\n      2   8   0   0.0 0.0 0.0\n", 1,
+         24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
