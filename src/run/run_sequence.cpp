@@ -5,6 +5,7 @@
 
 #include "generate/point_writer.hpp"
 #include "run/kept_inputs.hpp"
+#include "run/run_notes.hpp"
 #include "scanout/scan_reader.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/freeread.hpp"
@@ -73,10 +74,12 @@ void run_sequence(textrec::Console& console, RunState& state) {
                                     " has no geometry section after its title (it needs a blank line after "
                                     "the route section and another after the title)"};
     }
+    note_template(state.table, textrec::resolve_name(state.STDINPUTFILE.view()));
     freewrite(console.out);
 
     freewrite(console.out, "1: Generate .wfn   2: Generate .chk   3: Generate both .wfn and .chk");
     textrec::freeread(console.in, {textrec::into(state.ISEL)});
+    note_checkpoint_line(state.table, textrec::resolve_name(state.STDINPUTFILE.view()), state.ISEL);
 
     freewrite(console.out, "Input the path of the files to be generated");
     write_mode_explanation(console.out, state.ISEL);
@@ -94,6 +97,7 @@ void run_sequence(textrec::Console& console, RunState& state) {
         state.IPOINT = generate::generate_points(scan, console.out, input, state.NATM);
     }
 
+    if (state.IPOINT == 0) note_no_tables(scan);
     textrec::closefile(scan);
     freewrite(console.out);
     textrec::writeline(console.out, {textrec::text(" All Gaussian input files have been generated current folder, run "

@@ -14,11 +14,16 @@ TemplateTable analyse_template(textrec::LineReader& file) {
     int blank_lines = 0;
     for (std::int32_t i = 1; i <= table.NLINE; ++i) {
         TemplateLine& entry = table.STDINCONTENT[static_cast<std::size_t>(i - 1)];
-        textrec::readline(file, entry);
+        bool cut = false;
+        textrec::readline(file, entry, &cut);
+        if (cut) table.cut_lines.push_back(i);
         if (!textrec::sametext(entry.view(), " ")) continue;
         ++blank_lines;
         if (blank_lines == 2) table.IGEOMSTART = i + 2;
-        if (blank_lines == 3) table.IGEOMEND = i - 1;
+        if (blank_lines == 3) {
+            table.IGEOMEND = i - 1;
+            table.geometry_closed = true;
+        }
     }
     return table;
 }

@@ -21,6 +21,10 @@ struct TemplateTable {
     std::vector<TemplateLine> STDINCONTENT;  // entry i of the table is STDINCONTENT[i - 1]
     std::int32_t IGEOMSTART = 0;             // 0 while fewer than two blank lines were seen
     std::int32_t IGEOMEND = 0;
+    // Lines longer than the table's 79 columns, cut to them (1-based).
+    std::vector<std::int32_t> cut_lines;
+    // The geometry is closed by a blank line (the third of the template).
+    bool geometry_closed = false;
 
     const TemplateLine& entry(std::int32_t i) const { return STDINCONTENT[static_cast<std::size_t>(i - 1)]; }
     // A geometry section exists after the title: the head ends inside the table.

@@ -12,4 +12,6 @@ void write_diagnostic(std::string_view line) {
     platform::write_bytes(platform::standard_error(), text.data(), text.size(), written);
 }
 
+void write_note(std::string_view text) { write_diagnostic("parvolite: note: " + std::string(text)); }
+
 }  // namespace textrec
