@@ -1,6 +1,7 @@
 #include "program_runner.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,7 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -43,26 +46,17 @@ std::vector<std::string> child_environment(const std::vector<std::string>& overr
     return env;
 }
 
-}  // namespace
-
-RunResult run_program(const std::filesystem::path& dir, std::string_view input, const RunOptions& options) {
+// Forks a child with the standard streams the options ask for, working in
+// `dir`, which then runs `body` (which must not return); feeds its standard
+// input, collects its standard output and error, and waits for its end.
+RunResult run_child(const std::filesystem::path& dir, std::string_view input, const RunOptions& options,
+                    const std::function<void()>& body) {
     int in_pipe[2] = {-1, -1};
     int out_pipe[2];
     int err_pipe[2];
     const bool stdin_pipe = options.stdin_file.empty() && !options.close_stdin;
     if (stdin_pipe && ::pipe2(in_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-
-    std::vector<std::string> argv_s = options.wrapper;
-    argv_s.push_back(program_path().string());
-    argv_s.insert(argv_s.end(), options.args.begin(), options.args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_s = child_environment(options.env);
-    std::vector<char*> envp;
-    for (std::string& e : env_s) envp.push_back(e.data());
-    envp.push_back(nullptr);
 
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork");
@@ -84,9 +78,12 @@ RunResult run_program(const std::filesystem::path& dir, std::string_view input, 
             ::dup2(fd, 1);
         }
         ::dup2(err_pipe[1], 2);
+        // A body that does not exec must not hold the pipes' other ends: its
+        // standard input would never end.
+        for (const int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+            if (fd > 2) ::close(fd);
         if (::chdir(dir.c_str()) != 0) ::_exit(126);
-        ::signal(SIGPIPE, SIG_DFL);
-        ::execvpe(argv[0], argv.data(), envp.data());
+        body();
         ::_exit(127);
     }
     ::close(out_pipe[1]);
@@ -184,6 +181,69 @@ RunResult run_program(const std::filesystem::path& dir, std::string_view input, 
     result.max_rss_kb = usage.ru_maxrss;
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+    return result;
+}
+
+void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+}
+
+// Leaves root for nobody (uid and gid 65534), groups and all.
+bool drop_to_nobody() {
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+           ::setresuid(65534, 65534, 65534) == 0;
+}
+
+constexpr int cannot_drop_status = 125;
+
+}  // namespace
+
+RunResult run_program(const std::filesystem::path& dir, std::string_view input, const RunOptions& options) {
+    std::vector<std::string> argv_s = options.wrapper;
+    argv_s.push_back(program_path().string());
+    argv_s.insert(argv_s.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_s = child_environment(options.env);
+    std::vector<char*> envp;
+    for (std::string& e : env_s) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    return run_child(dir, input, options, [&] {
+        ::signal(SIGPIPE, SIG_DFL);
+        ::execvpe(argv[0], argv.data(), envp.data());
+    });
+}
+
+ChildResult run_in_child(const ChildOptions& options, const std::function<std::string()>& check) {
+    RunOptions run;
+    run.answer_kill_hint = false;
+    const bool drop = options.unprivileged && ::geteuid() == 0;
+    const RunResult r = run_child(std::filesystem::current_path(), options.input, run, [&] {
+        if (drop && !drop_to_nobody()) ::_exit(cannot_drop_status);
+        std::string report;
+        try {
+            report = check();
+        } catch (const std::exception& e) {
+            report = std::string("exception: ") + e.what();
+        } catch (...) {
+            report = "exception";
+        }
+        write_all(2, report);
+        // No exit handlers and no flush of what the check left buffered.
+        ::_exit(0);
+    });
+    ChildResult result;
+    result.report = r.err;
+    result.out = r.out;
+    result.status = r.status;
+    if (r.status == cannot_drop_status) result.skip_reason = "running as root, and cannot become nobody";
+    if (r.timed_out) result.report = "timed out";
     return result;
 }
 

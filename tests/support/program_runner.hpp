@@ -2,13 +2,15 @@
 // Runs the built parvolite program as a child process in a directory, with
 // prepared standard input, and collects its standard output, standard error
 // and exit status. The closing pause is ended the way a user of a pipe ends
-// it: with signal 15 once the kill hint has appeared.
+// it: with signal 15 once the kill hint has appeared. A check of the tests'
+// own runs the same way in a forked child (run_in_child).
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -59,6 +61,38 @@ struct RunResult {
     std::string out;
     std::string err;
 };
+
+// A check run in a forked child, for what must not touch the test process:
+// dropped privileges, a redirected standard input and output.
+struct ChildOptions {
+    // Run as a user whom permission bits bind: nobody when the suite runs as
+    // root, the suite's own user otherwise.
+    bool unprivileged = false;
+    // Standard input: a pipe holding these bytes, then its end.
+    std::string input;
+};
+
+struct ChildResult {
+    std::string report;       // what the check returned, or "exception: ..."
+    std::string out;          // what the child wrote to standard output
+    int status = -1;          // the child's exit status
+    std::string skip_reason;  // why the check could not run; empty when it ran
+};
+
+inline ChildOptions unprivileged() {
+    ChildOptions options;
+    options.unprivileged = true;
+    return options;
+}
+inline ChildOptions with_input(std::string bytes) {
+    ChildOptions options;
+    options.input = std::move(bytes);
+    return options;
+}
+
+// Runs `check` in a child whose standard output is collected; the child ends
+// with _exit, so nothing it left buffered goes out on the way.
+ChildResult run_in_child(const ChildOptions& options, const std::function<std::string()>& check);
 
 // Path of the program under test.
 std::filesystem::path program_path();

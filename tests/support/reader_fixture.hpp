@@ -1,7 +1,7 @@
 #pragma once
 // Readers over given bytes for the tests: from memory or from a real file,
-// the simplest model of the line rules to check reads against, and a way to
-// catch the diagnostic a call ends with.
+// the simplest model of the line rules to check reads against (line_model.hpp),
+// and a way to catch the diagnostic a call ends with.
 
 #include <cstddef>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/line_model.hpp"
 #include "support/program_runner.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/line_reader.hpp"
@@ -20,6 +21,26 @@ namespace testsupport {
 enum class Source { memory, file };
 
 inline const char* source_name(Source s) { return s == Source::memory ? "memory" : "file"; }
+
+// One way of reading the same bytes: a real file (always with the file
+// buffer), or memory with a buffer of the given size.
+struct ReaderSetup {
+    Source source;
+    std::size_t buffer_size = textrec::LineReader::file_buffer_size;
+};
+
+// The setups the line rules are checked under: a real file, memory with the
+// file buffer, and memory with buffers so small that most lines come cut and
+// every line end meets a buffer end somewhere.
+inline constexpr ReaderSetup reader_setups[] = {
+    {Source::file}, {Source::memory}, {Source::memory, 7}, {Source::memory, 2}};
+
+inline std::string setup_name(const ReaderSetup& setup) {
+    std::string name = source_name(setup.source);
+    if (setup.buffer_size != textrec::LineReader::file_buffer_size)
+        name += "_buffer_" + std::to_string(setup.buffer_size);
+    return name;
+}
 
 // The bytes as an open LineReader; a real file lives in its own temporary
 // directory. A small buffer makes lines longer than it come cut.
@@ -37,6 +58,8 @@ public:
             reader_.emplace(textrec::LineReader::openold(path_.string(), unit));
         }
     }
+    OpenedReader(const ReaderSetup& setup, std::string content, int unit = 10)
+        : OpenedReader(setup.source, std::move(content), unit, setup.buffer_size) {}
     textrec::LineReader& reader() { return *reader_; }
     textrec::LineReader& operator*() { return *reader_; }
     const std::filesystem::path& path() const { return path_; }
@@ -47,76 +70,6 @@ private:
     std::filesystem::path path_;
     std::optional<textrec::LineReader> reader_;
 };
-
-// Lines of the bytes by the simplest reading of the line rules: lines end at
-// LF, a last line may lack it, one CR before the LF (or at the very end) is
-// dropped, and a line that is then the single byte 0x1A reads as the end.
-struct ModelLine {
-    std::string text;
-    bool end_mark = false;
-};
-
-inline std::vector<ModelLine> split_lines(std::string_view bytes) {
-    std::vector<ModelLine> lines;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::size_t lf = bytes.find('\n', i);
-        const std::size_t stop = lf == std::string_view::npos ? bytes.size() : lf;
-        std::string_view line = bytes.substr(i, stop - i);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const bool mark = line == "\x1A";
-        lines.push_back({mark ? std::string() : std::string(line), mark});
-        i = lf == std::string_view::npos ? bytes.size() : lf + 1;
-    }
-    return lines;
-}
-
-// What a reader should see: next line, last line taken, end of file.
-class LineModel {
-public:
-    explicit LineModel(std::string_view bytes) : lines_(split_lines(bytes)) {}
-
-    // The line read, or nothing when the read meets the end of the file.
-    std::optional<std::string> read() {
-        if (next_ == lines_.size()) return std::nullopt;
-        const std::size_t i = next_++;
-        last_ = i;
-        if (lines_[i].end_mark) return std::nullopt;
-        return lines_[i].text;
-    }
-    void stepback() {
-        if (last_) next_ = *last_;
-    }
-    bool at_end() const { return next_ == lines_.size(); }
-    void tostart() {
-        next_ = 0;
-        last_.reset();
-    }
-    // The label search: lines read one by one, the label looked for in the
-    // first `columns` characters.
-    bool find(std::string_view label, std::size_t columns) {
-        for (;;) {
-            const auto line = read();
-            if (!line) return false;
-            if (line->substr(0, columns).find(label) != std::string::npos) {
-                stepback();
-                return true;
-            }
-        }
-    }
-
-private:
-    std::vector<ModelLine> lines_;
-    std::size_t next_ = 0;
-    std::optional<std::size_t> last_;
-};
-
-// A value stored into a field of width w by the storing rule.
-inline std::string stored(std::string_view value, std::size_t w) {
-    std::string field(value.substr(0, w));
-    field.resize(w, ' ');
-    return field;
-}
 
 // Reads one line into a field of width w: the field, or nothing at the end.
 inline std::optional<std::string> read_into(textrec::LineReader& file, std::size_t w, char fill = '#') {

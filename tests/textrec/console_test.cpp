@@ -8,14 +8,15 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 
-#include "child_process.hpp"
+#include "support/program_runner.hpp"
+#include "textrec/failure.hpp"
 #include "textrec/fixed_text.hpp"
 #include "textrec/freeread.hpp"
 #include "textrec/layout.hpp"
-#include "textrec_helpers.hpp"
 
 namespace {
 
@@ -30,6 +31,18 @@ struct Case {
 };
 
 std::string trimmed(const FixedText<79>& f) { return std::string(textrec::trimmed(f.view())); }
+
+// What is left on standard input.
+std::string rest_of_input() {
+    std::string bytes;
+    char buf[4096];
+    for (;;) {
+        const ssize_t got = ::read(0, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return bytes;
+        bytes.append(buf, static_cast<std::size_t>(got));
+    }
+}
 
 TEST(Console, ReadsOnlyTheLinesItUses) {
     const Case cases[] = {
@@ -105,7 +118,7 @@ TEST(Console, ReadsOnlyTheLinesItUses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = textrec_test::run_in_child(textrec_test::with_console(c.input), [&] {
+        const auto result = testsupport::run_in_child(testsupport::with_input(c.input), [&] {
             // Never destroyed: the destructor would flush what the read should have.
             auto* console = new Console;
             textrec::freewrite(console->out, "prompt");
@@ -115,7 +128,7 @@ TEST(Console, ReadsOnlyTheLinesItUses) {
             } catch (const textrec::IoFailure& e) {
                 report = std::string("exception: ") + e.what();
             }
-            return report + "|" + textrec_test::read_all(0);
+            return report + "|" + rest_of_input();
         });
         EXPECT_EQ(result.report, c.report);
         // The prompt went out before the read, though the child never flushed.
@@ -124,7 +137,7 @@ TEST(Console, ReadsOnlyTheLinesItUses) {
 }
 
 TEST(Console, UnitsAndNamesOfPipes) {
-    const auto result = textrec_test::run_in_child(textrec_test::with_console(""), [] {
+    const auto result = testsupport::run_in_child({}, [] {
         Console console;
         return std::to_string(console.in.unit()) + " " + console.in.name() + " " + std::to_string(console.out.unit()) +
                " " + console.out.name();

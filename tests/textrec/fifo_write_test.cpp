@@ -14,7 +14,7 @@
 
 #include "support/program_runner.hpp"
 #include "textrec/layout.hpp"
-#include "textrec/line_file.hpp"
+#include "textrec/line_writer.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(FifoWrite, AFullPipeIsWaitedFor) {
 
     // The writer end is open before the reading starts: a FIFO without a
     // writer reads as its end.
-    textrec::LineFile out = textrec::LineFile::openreplace(fifo, 20);
+    textrec::LineWriter out = textrec::LineWriter::openreplace(fifo, 20);
     std::string received;
     std::thread drain([&] {
         // Reads slowly, so that the writer meets a full pipe many times.

@@ -1,4 +1,5 @@
-// The free-format reading grammar, case by case.
+// The free-format reading grammar, case by case, read from files and from
+// memory with buffers so small that values lie across the parts of cut lines.
 
 #include "textrec/freeread.hpp"
 
@@ -15,15 +16,15 @@
 #include <variant>
 #include <vector>
 
-#include "textrec_helpers.hpp"
+#include "support/reader_fixture.hpp"
 
 namespace {
 
 using namespace std::string_literals;
+using testsupport::OpenedReader;
+using testsupport::ReaderSetup;
 using textrec::FixedText;
 using textrec::FreeTarget;
-using textrec_test::Opened;
-using textrec_test::Source;
 
 using Value = std::variant<std::string, std::int32_t, double>;
 
@@ -42,7 +43,7 @@ struct Case {
 };
 
 // freeread takes its targets as a braced list, so the case's list is spelled out by size.
-void call_freeread(textrec::LineFile& file, const std::vector<FreeTarget>& t) {
+void call_freeread(textrec::LineReader& file, const std::vector<FreeTarget>& t) {
     switch (t.size()) {
         case 0: return textrec::freeread(file, {});
         case 1: return textrec::freeread(file, {t[0]});
@@ -55,8 +56,8 @@ void call_freeread(textrec::LineFile& file, const std::vector<FreeTarget>& t) {
     }
 }
 
-void run_case(const Case& c, Source source) {
-    Opened in(c.bytes, source, 12);
+void run_case(const Case& c, const ReaderSetup& setup) {
+    OpenedReader in(setup, c.bytes, 12);
     std::vector<FixedText<79>> texts(6, FixedText<79>(kept_text));
     std::vector<std::int32_t> ints(6, kept_int);
     std::vector<double> reals(6, kept_real);
@@ -66,12 +67,12 @@ void run_case(const Case& c, Source source) {
         if (c.kinds[k] == 'i') targets.push_back(textrec::into(ints[k]));
         if (c.kinds[k] == 'r') targets.push_back(textrec::into(reals[k]));
     }
-    const auto failure = textrec_test::failure_of([&] { call_freeread(in.file(), targets); });
+    const auto failure = testsupport::failure_of([&] { call_freeread(in.reader(), targets); });
     if (c.failure != 0) {
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->number(), c.failure);
         EXPECT_EQ(failure->unit(), 12);
-        EXPECT_EQ(failure->file(), in.file().name());
+        EXPECT_EQ(failure->file(), in.reader().name());
     } else {
         ASSERT_FALSE(failure.has_value()) << failure->what();
         ASSERT_EQ(c.values.size(), c.kinds.size());
@@ -87,21 +88,21 @@ void run_case(const Case& c, Source source) {
         }
     }
     if (c.after) {
-        const auto next = textrec_test::read_into(in.file(), 79);
+        const auto next = testsupport::read_into(in.reader(), 79);
         ASSERT_TRUE(next.has_value());
         EXPECT_EQ(std::string(textrec::trimmed(*next)), *c.after);
     }
 }
 
-class FreeRead : public testing::TestWithParam<Source> {};
+class FreeRead : public testing::TestWithParam<ReaderSetup> {};
 
-INSTANTIATE_TEST_SUITE_P(Sources, FreeRead, testing::Values(Source::memory, Source::file),
-                         [](const auto& info) { return std::string(textrec_test::source_name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Setups, FreeRead, testing::ValuesIn(testsupport::reader_setups),
+                         [](const auto& info) { return testsupport::setup_name(info.param); });
 
-void run_cases(const std::vector<Case>& cases, Source source) {
+void run_cases(const std::vector<Case>& cases, const ReaderSetup& setup) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + testing::PrintToString(c.bytes));
-        run_case(c, source);
+        run_case(c, setup);
     }
 }
 
@@ -295,7 +296,7 @@ TEST_P(FreeRead, RandomNumberRowsMatchTheirValues) {
         std::int32_t ints[3];
         double reals[3];
     };
-    std::string bytes = std::string(textrec::LineFile::file_buffer_size - 700, '-') + "\n";
+    std::string bytes = std::string(textrec::LineReader::file_buffer_size - 700, '-') + "\n";
     std::vector<Row> rows;
     const char* separators[] = {" ", "  ", "\t", " \t ", ",", " , "};
     const char* ends[] = {"\n", "\r\n", " \n", "\t 9 extra\n"};
@@ -327,12 +328,12 @@ TEST_P(FreeRead, RandomNumberRowsMatchTheirValues) {
         bytes += line + ends[rng() % 4];
         rows.push_back(row);
     }
-    Opened in(bytes, GetParam());
-    textrec::freeread(in.file(), {});
+    OpenedReader in(GetParam(), bytes);
+    textrec::freeread(in.reader(), {});
     for (std::size_t r = 0; r < rows.size(); ++r) {
         SCOPED_TRACE("row " + std::to_string(r + 1));
         Row got{};
-        textrec::freeread(in.file(),
+        textrec::freeread(in.reader(),
                           {textrec::into(got.ints[0]), textrec::into(got.ints[1]), textrec::into(got.ints[2]),
                            textrec::into(got.reals[0]), textrec::into(got.reals[1]), textrec::into(got.reals[2])});
         for (int k = 0; k < 3; ++k) {
@@ -340,22 +341,81 @@ TEST_P(FreeRead, RandomNumberRowsMatchTheirValues) {
             ASSERT_EQ(got.reals[k], rows[r].reals[k]);
         }
     }
-    EXPECT_EQ(textrec_test::read_into(in.file(), 79), std::nullopt);
+    EXPECT_EQ(testsupport::read_into(in.reader(), 79), std::nullopt);
 }
 
 TEST_P(FreeRead, EveryReadStartsOnANewLine) {
-    Opened in("1 2 3\n4 5\n\n6\n", GetParam());
+    OpenedReader in(GetParam(), "1 2 3\n4 5\n\n6\n");
     std::int32_t a = 0, b = 0;
-    textrec::freeread(in.file(), {textrec::into(a)});
-    textrec::freeread(in.file(), {textrec::into(b)});
+    textrec::freeread(in.reader(), {textrec::into(a)});
+    textrec::freeread(in.reader(), {textrec::into(b)});
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 4);
-    textrec::freeread(in.file(), {textrec::into(a)});  // the blank line supplies nothing
+    textrec::freeread(in.reader(), {textrec::into(a)});  // the blank line supplies nothing
     EXPECT_EQ(a, 6);
-    const auto failure = textrec_test::failure_of([&] { textrec::freeread(in.file(), {textrec::into(a)}); });
+    const auto failure = testsupport::failure_of([&] { textrec::freeread(in.reader(), {textrec::into(a)}); });
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->number(), 24);
     EXPECT_EQ(a, 6);
+}
+
+struct AtomRow {
+    std::int32_t centre = 0, atomic = 0, type = 0;
+    double x = 0, y = 0, z = 0;
+    friend bool operator==(const AtomRow&, const AtomRow&) = default;
+};
+
+AtomRow read_row(textrec::LineReader& file) {
+    AtomRow r;
+    textrec::freeread(file, {textrec::into(r.centre), textrec::into(r.atomic), textrec::into(r.type),
+                             textrec::into(r.x), textrec::into(r.y), textrec::into(r.z)});
+    return r;
+}
+
+// Atom rows in their usual form and in rarer ones (many digits, eight digits
+// on one side of the point, exponents, plus signs), starting at every place
+// from 90 bytes before the end of a buffer to just after it, and at the very
+// end of the bytes, with no byte after the line feed: the values are those
+// the C library reads.
+TEST(FreeReadRows, AtomRowsAtEveryPlaceAroundABufferEnd) {
+    struct Case {
+        const char* text;
+        AtomRow values;
+    };
+    const Case rows[] = {
+        {"      1          6           0        0.000000    0.000000    0.000000", {1, 6, 0, 0.0, 0.0, 0.0}},
+        {"      2          8           0       -1.514406   -0.149062    2.857622",
+         {2, 8, 0, -1.514406, -0.149062, 2.857622}},
+        {"  12345678  -1234567  +7  1234567.1234567  -0.12345678  12345678.5",
+         {12345678, -1234567, 7, 1234567.1234567, -0.12345678, 12345678.5}},
+        {"      3          1           0        1.2345678901234567   0.00000000500000001   -0.0",
+         {3, 1, 0, 1.2345678901234567, 0.00000000500000001, -0.0}},
+        {"      4         17           0        1.5D+02    -2.5e-3    .75", {4, 17, 0, 150.0, -2.5e-3, 0.75}},
+        {"5 53 0 -.5 5. +0.25", {5, 53, 0, -0.5, 5.0, 0.25}},
+    };
+    constexpr std::size_t buffer = 128;
+    for (const Case& row : rows) {
+        for (std::size_t before = 0; before <= 90; ++before) {
+            const std::string end = before % 3 == 0 ? "\r\n" : "\n";
+            const std::string bytes = std::string(buffer - before - 1, 'x') + "\n" + row.text + end + row.text + end;
+            SCOPED_TRACE(std::string(row.text) + " at " + std::to_string(before) + " bytes before the buffer end");
+            auto file = textrec::LineReader::from_memory(bytes, 10, "memory", buffer);
+            textrec::freeread(file, {});
+            EXPECT_EQ(read_row(file), row.values);
+            EXPECT_EQ(read_row(file), row.values);
+        }
+        const std::string alone = std::string(row.text) + "\n";
+        auto file = textrec::LineReader::from_memory(alone, 10, "memory");
+        EXPECT_EQ(read_row(file), row.values) << row.text;
+    }
+}
+
+TEST(FreeReadRows, NegativeZeroKeepsItsSign) {
+    auto file = textrec::LineReader::from_memory("1 6 0 -0.000000 -0.0 0.000000\n", 10, "memory");
+    const AtomRow r = read_row(file);
+    EXPECT_TRUE(std::signbit(r.x));
+    EXPECT_TRUE(std::signbit(r.y));
+    EXPECT_FALSE(std::signbit(r.z));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The label search of LineFile, checked against reading the lines one by one
-// into a field of 200 columns and looking for the label there.
+// The label search of LineReader, checked against the line model's: the
+// lines read one by one, the label looked for in their first columns.
 
 #include <gtest/gtest.h>
 
@@ -7,49 +7,51 @@
 #include <string>
 #include <vector>
 
-#include "textrec/line_file.hpp"
-#include "textrec_helpers.hpp"
+#include "support/reader_fixture.hpp"
+#include "textrec/line_reader.hpp"
 
 namespace {
 
-using textrec::LineFile;
-using textrec_test::LineModel;
-using textrec_test::Opened;
-using textrec_test::read_into;
-using textrec_test::Source;
-using textrec_test::stored;
+using testsupport::LineModel;
+using testsupport::OpenedReader;
+using testsupport::read_into;
+using testsupport::ReaderSetup;
+using testsupport::stored;
+using textrec::LineReader;
 
-constexpr std::size_t big = LineFile::file_buffer_size;
-constexpr std::size_t columns = 200;
+constexpr std::size_t big = LineReader::file_buffer_size;
+// The columns the program searches.
+constexpr std::size_t label_columns = 200;
 
 // Searches until nothing is found, checking after every search what the next
 // read gives and, now and then, what stepback gives.
-void search_against_model(Source source, const std::string& bytes, const std::string& label, std::mt19937& rng) {
-    Opened in(bytes, source);
+void search_against_model(const ReaderSetup& setup, const std::string& bytes, const std::string& label,
+                          std::mt19937& rng, std::size_t columns = label_columns) {
+    OpenedReader in(setup, bytes);
     LineModel model(bytes);
     for (int search = 0; search < 64; ++search) {
         SCOPED_TRACE("search " + std::to_string(search));
         const bool want = model.find(label, columns);
-        ASSERT_EQ(in.file().find_line_containing(label, columns), want);
+        ASSERT_EQ(in.reader().find_line_containing(label, columns), want);
         if (rng() % 3 == 0) {
             model.stepback();
-            in.file().stepback();
+            in.reader().stepback();
         }
         const auto next = model.read();
-        ASSERT_EQ(read_into(in.file(), columns), next ? std::optional(stored(*next, columns)) : std::nullopt);
+        ASSERT_EQ(read_into(in.reader(), columns), next ? std::optional(stored(*next, columns)) : std::nullopt);
         if (rng() % 2 == 0) {
             model.stepback();
-            in.file().stepback();
+            in.reader().stepback();
             const auto again = model.read();
-            ASSERT_EQ(read_into(in.file(), columns), again ? std::optional(stored(*again, columns)) : std::nullopt);
+            ASSERT_EQ(read_into(in.reader(), columns), again ? std::optional(stored(*again, columns)) : std::nullopt);
         }
         if (model.at_end()) {
             // At the true end a further search fails again and leaves the last line.
-            ASSERT_FALSE(in.file().find_line_containing(label, columns));
+            ASSERT_FALSE(in.reader().find_line_containing(label, columns));
             model.stepback();
-            in.file().stepback();
+            in.reader().stepback();
             const auto last = model.read();
-            ASSERT_EQ(read_into(in.file(), columns), last ? std::optional(stored(*last, columns)) : std::nullopt);
+            ASSERT_EQ(read_into(in.reader(), columns), last ? std::optional(stored(*last, columns)) : std::nullopt);
             return;
         }
     }
@@ -60,7 +62,7 @@ std::string at_column(const std::string& label, std::size_t column, const std::s
 }
 
 std::vector<std::string> bodies_for(const std::string& label) {
-    const std::size_t fits = columns - label.size() + 1;  // last column where it fits
+    const std::size_t fits = label_columns - label.size() + 1;  // last column where it fits
     std::string near_miss = label;
     near_miss.back() = near_miss.back() == 'x' ? 'y' : 'x';
     return {
@@ -93,10 +95,10 @@ std::string random_file(std::mt19937& rng, const std::vector<std::string>& bodie
     return bytes;
 }
 
-class LabelSearch : public testing::TestWithParam<Source> {};
+class LabelSearch : public testing::TestWithParam<ReaderSetup> {};
 
-INSTANTIATE_TEST_SUITE_P(Sources, LabelSearch, testing::Values(Source::memory, Source::file),
-                         [](const auto& info) { return std::string(textrec_test::source_name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Setups, LabelSearch, testing::ValuesIn(testsupport::reader_setups),
+                         [](const auto& info) { return testsupport::setup_name(info.param); });
 
 TEST_P(LabelSearch, ShortLinesMatchLineByLineSearch) {
     std::mt19937 rng(4242);
@@ -118,7 +120,7 @@ TEST_P(LabelSearch, LinesLongerThanTheBufferMatchLineByLineSearch) {
     const std::string label = "Z-Matrix orientation:";
     auto bodies = bodies_for(label);
     bodies.push_back(at_column(label, 5, std::string(big + 10, 'q')));
-    bodies.push_back(at_column(label, columns - label.size() + 2, std::string(big, 'q')));
+    bodies.push_back(at_column(label, label_columns - label.size() + 2, std::string(big, 'q')));
     bodies.push_back(std::string(big + 10, 'r') + label);
     bodies.push_back(std::string(big - 30, 's'));
     bodies.push_back(std::string(2 * big + 1, 't'));
@@ -150,16 +152,80 @@ TEST_P(LabelSearch, LabelAcrossTheBufferBoundary) {
 
 TEST_P(LabelSearch, FoundLineIsTheNextReadAndStepbackTarget) {
     const std::string bytes = "head\n NAtoms=    12 NActive=    12\nafter\n";
-    Opened in(bytes, GetParam());
-    ASSERT_TRUE(in.file().find_line_containing("NAtoms=", columns));
-    EXPECT_EQ(read_into(in.file(), 79), stored(" NAtoms=    12 NActive=    12", 79));
-    EXPECT_FALSE(in.file().find_line_containing("NAtoms=", columns));
-    in.file().stepback();
-    EXPECT_EQ(read_into(in.file(), 79), stored("after", 79));
-    in.file().tostart();
-    ASSERT_TRUE(in.file().find_line_containing("NAtoms=", columns));
-    in.file().stepback();  // the found line counts as the last line taken
-    EXPECT_EQ(read_into(in.file(), 79), stored(" NAtoms=    12 NActive=    12", 79));
+    OpenedReader in(GetParam(), bytes);
+    ASSERT_TRUE(in.reader().find_line_containing("NAtoms=", label_columns));
+    EXPECT_EQ(read_into(in.reader(), 79), stored(" NAtoms=    12 NActive=    12", 79));
+    EXPECT_FALSE(in.reader().find_line_containing("NAtoms=", label_columns));
+    in.reader().stepback();
+    EXPECT_EQ(read_into(in.reader(), 79), stored("after", 79));
+    in.reader().tostart();
+    ASSERT_TRUE(in.reader().find_line_containing("NAtoms=", label_columns));
+    in.reader().stepback();  // the found line counts as the last line taken
+    EXPECT_EQ(read_into(in.reader(), 79), stored(" NAtoms=    12 NActive=    12", 79));
+}
+
+// Inputs where a search most easily goes wrong, each searched again and
+// again with every buffer size up to past the label's length and a few
+// column limits; what every search finds, and where it leaves the file, is
+// what the model's search gives.
+TEST(LabelSearchTable, TrickyInputsMatchTheModel) {
+    const std::string label = "Z-M";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"0x1a line before the label", "a\n\x1A\nZ-M\nZ-M\n"},
+        {"0x1a cr line before the label", "a\n\x1A\r\nZ-M\n\x1A\r\nZ-M"},
+        {"0x1a cr cr is a line of text", "\x1A\r\r\nZ-M\n"},
+        {"0x1a at the start of a longer line", "\x1AZ-M\nx\x1A\nZ-M\n"},
+        {"0x1a last line without lf", "Z-M\n\x1A"},
+        {"0x1a cr last line without lf", "Z-M\n\x1A\r"},
+        {"label just inside and just past the columns", "   Z-M\n    Z-M\n.....Z-M\n"},
+        {"label past the columns, then within", "......Z-M Z-M\nZ-MZ-M\n"},
+        {"label split by a line end", "Z-\nM\nZ\r\n-M\nZ-M\r\n"},
+        {"label in a long line, after a long line", std::string(40, 'q') + "\n" + std::string(30, 'r') + "Z-M\nZ-M"},
+        {"partial labels before the label", "ZZ-Z-Z-MM\nZ-Z-M\n"},
+        {"file ending without lf", "x\nZ-M"},
+        {"file ending in a cr", "x\nZ-M\r"},
+        {"file ending in a partial label", "Z-M\nZ-"},
+        {"empty lines and crs", "\n\r\n\r\r\nZ-M\r\r\n\n"},
+        {"no label at all", "a\nb\r\nc"},
+        {"empty file", ""},
+    };
+    std::mt19937 rng(17);
+    for (const Case& c : cases) {
+        for (const std::size_t columns : {std::size_t{3}, std::size_t{6}, std::size_t{200}}) {
+            for (std::size_t buffer = 2; buffer <= 12; ++buffer) {
+                SCOPED_TRACE(std::string(c.name) + ", columns " + std::to_string(columns) + ", buffer " +
+                             std::to_string(buffer));
+                search_against_model({testsupport::Source::memory, buffer}, c.bytes, label, rng, columns);
+                if (HasFatalFailure()) return;
+            }
+            search_against_model({testsupport::Source::memory}, c.bytes, label, rng, columns);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// Random files of short lines from the tricky pieces, at random buffer sizes.
+TEST(LabelSearchTable, RandomFilesAtRandomBufferSizesMatchTheModel) {
+    std::mt19937 rng(2026);
+    const std::string label = "NAtoms=";
+    auto bodies = bodies_for(label);
+    for (std::string& body : bodies)
+        if (body.size() > 40) body.resize(40);
+    bodies.push_back("\x1A" + label);
+    bodies.push_back(label + "\r");
+    for (int round = 0; round < 2000; ++round) {
+        const std::string bytes = random_file(rng, bodies, 12);
+        const std::size_t buffer = 2 + rng() % 60;
+        const std::size_t columns = label.size() + rng() % 40;
+        SCOPED_TRACE("buffer " + std::to_string(buffer) + ", columns " + std::to_string(columns) + ": " +
+                     testing::PrintToString(bytes));
+        search_against_model({testsupport::Source::memory, buffer}, bytes, label, rng, columns);
+        if (HasFatalFailure()) return;
+    }
 }
 
 }  // namespace

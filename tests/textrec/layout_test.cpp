@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "textrec_helpers.hpp"
+#include "support/program_runner.hpp"
+#include "support/reader_fixture.hpp"
+#include "textrec/line_writer.hpp"
 
 namespace {
 
@@ -48,7 +50,7 @@ TEST(Writeline, ElementsMakeTheLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string sink;
-        auto file = textrec::LineFile::to_memory(&sink, 3, "memory");
+        auto file = textrec::LineWriter::to_memory(&sink, 3, "memory");
         textrec::writeline(file, textrec::LineLayout(c.layout.data(), c.layout.size()));
         file.closefile();
         EXPECT_EQ(sink, c.bytes);
@@ -57,7 +59,7 @@ TEST(Writeline, ElementsMakeTheLine) {
 
 TEST(Writeline, FreewriteStartsWithOneBlank) {
     std::string sink;
-    auto file = textrec::LineFile::to_memory(&sink, -1, "stdout");
+    auto file = textrec::LineWriter::to_memory(&sink, -1, "stdout");
     textrec::freewrite(file);
     textrec::freewrite(file, "Cannot find the file, input again");
     textrec::freewrite(file, "a  ");
@@ -68,7 +70,7 @@ TEST(Writeline, FreewriteStartsWithOneBlank) {
 TEST(Writeline, LinesReachARealFileWhenClosed) {
     testsupport::TempDir dir;
     const std::string path = (dir / "out.gjf").string();
-    auto file = textrec::LineFile::openreplace(path, 20);
+    auto file = textrec::LineWriter::openreplace(path, 20);
     const std::string long_line(3 << 20, 'x');  // more than the write buffer holds
     textrec::writeline(file, {text("first")});
     textrec::writeline(file, {text(long_line)});
@@ -110,7 +112,7 @@ TEST(Formatinto, OverflowIsDiagnostic66OfTheInternalWrite) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FixedText<200> field;
-        const auto failure = textrec_test::failure_of(
+        const auto failure = testsupport::failure_of(
             [&] { textrec::formatinto(field.data(), 200, textrec::LineLayout(c.layout.data(), c.layout.size())); });
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->number(), 66);

@@ -13,17 +13,20 @@
 #include <optional>
 #include <string>
 
-#include "child_process.hpp"
+#include "support/program_runner.hpp"
+#include "support/reader_fixture.hpp"
 #include "textrec/fixed_text.hpp"
 #include "textrec/freeread.hpp"
 #include "textrec/layout.hpp"
-#include "textrec_helpers.hpp"
+#include "textrec/line_reader.hpp"
+#include "textrec/line_writer.hpp"
 
 namespace {
 
 using namespace std::string_literals;
 using testsupport::TempDir;
-using textrec::LineFile;
+using textrec::LineReader;
+using textrec::LineWriter;
 namespace fs = std::filesystem;
 
 // Sets or removes HOME for one test, and puts it back.
@@ -165,11 +168,11 @@ TEST(OpenFailure, NumbersAndFileParts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto failure = textrec_test::failure_of([&] {
+        const auto failure = testsupport::failure_of([&] {
             if (c.op == old_file) {
-                LineFile::openold(c.field, 21);
+                LineReader::openold(c.field, 21);
             } else {
-                LineFile::openreplace(c.field, 22);
+                LineWriter::openreplace(c.field, 22);
             }
         });
         ASSERT_TRUE(failure.has_value());
@@ -180,47 +183,34 @@ TEST(OpenFailure, NumbersAndFileParts) {
     EXPECT_TRUE(fs::exists(dir / "file"));  // failed opens change nothing
 }
 
-TEST(OpenFailure, ErrnoMapping) {
-    struct Case {
-        int err;
-        int number;
-    };
-    const Case cases[] = {{ENOENT, 29}, {EACCES, 9}, {ENOTDIR, 43}, {ENAMETOOLONG, 43},
-                          {EISDIR, 30}, {ELOOP, 30}, {EMFILE, 30},  {ENXIO, 30}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.err);
-        EXPECT_EQ(textrec::open_errno_diagnostic(c.err), c.number);
-    }
-}
-
 TEST(OpenFailure, ReadAndWriteErrors) {
     // Reading this process's memory at offset 0 fails with EIO: a read error
     // that is not the end of the file, for each way of reading.
     if (!fs::is_regular_file("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
     const auto read_error = [](auto read) {
-        auto f = LineFile::openold("/proc/self/mem", 31);
-        return textrec_test::failure_of([&] { read(f); });
+        auto f = LineReader::openold("/proc/self/mem", 31);
+        return testsupport::failure_of([&] { read(f); });
     };
-    const auto by_readline = read_error([](LineFile& f) {
+    const auto by_readline = read_error([](LineReader& f) {
         textrec::FixedText<79> field;
         textrec::readline(f, field);
     });
-    const auto by_freeread = read_error([](LineFile& f) { textrec::freeread(f, {}); });
-    const auto by_search = read_error([](LineFile& f) { f.find_line_containing("NAtoms=", 200); });
+    const auto by_freeread = read_error([](LineReader& f) { textrec::freeread(f, {}); });
+    const auto by_search = read_error([](LineReader& f) { f.find_line_containing("NAtoms=", 200); });
     for (const auto& failure : {by_readline, by_freeread, by_search}) {
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->number(), 39);
         EXPECT_EQ(failure->unit(), 31);
         EXPECT_EQ(failure->file(), "/proc/self/mem");
     }
-    auto status_form = LineFile::openold("/proc/self/mem", 31);
+    auto status_form = LineReader::openold("/proc/self/mem", 31);
     textrec::FixedText<79> field("kept");
     EXPECT_EQ(textrec::readline_status(status_form, field), 39);
     EXPECT_EQ(field.view(), textrec::FixedText<79>("kept").view());
 
     // A full device: the lines written fail when they go out.
-    auto full = LineFile::openreplace("/dev/full", 32);
-    const auto write_failure = textrec_test::failure_of([&] {
+    auto full = LineWriter::openreplace("/dev/full", 32);
+    const auto write_failure = testsupport::failure_of([&] {
         textrec::writeline(full, {textrec::text("line")});
         full.closefile();
     });
@@ -243,7 +233,7 @@ TEST(OpenReplace, CreatesWithTheUmaskAndEmptiesAnExistingFile) {
         SCOPED_TRACE(c.mask);
         ::umask(c.mask);
         const fs::path path = dir / ("new" + std::to_string(i++));
-        auto f = LineFile::openreplace(path.string(), 40);
+        auto f = LineWriter::openreplace(path.string(), 40);
         f.closefile();
         EXPECT_EQ(fs::status(path).permissions(), c.mode);
     }
@@ -251,7 +241,7 @@ TEST(OpenReplace, CreatesWithTheUmaskAndEmptiesAnExistingFile) {
 
     const fs::path existing = dir / "existing";
     testsupport::write_file(existing, "old line 1\nold line 2\n");
-    auto f = LineFile::openreplace(existing.string(), 41);
+    auto f = LineWriter::openreplace(existing.string(), 41);
     EXPECT_EQ(testsupport::read_file(existing), "");
     textrec::writeline(f, {textrec::text("new")});
     f.closefile();
@@ -264,30 +254,32 @@ TEST(OpenReplace, ReadOnlyFileOpensUnchangedAndTheFirstWriteIs47) {
     const fs::path ro = dir / "readonly.gjf";
     testsupport::write_file(ro, "keep\n");
     fs::permissions(ro, fs::perms(0444));
+    // No permission bits at all: binds the file's owner as well, when the
+    // suite runs as a user other than root.
     const fs::path secret = dir / "secret";
     testsupport::write_file(secret, "x\n");
-    fs::permissions(secret, fs::perms(0600));
+    fs::permissions(secret, fs::perms::none);
     const fs::path closed_dir = dir / "closed";
     fs::create_directory(closed_dir);
     fs::permissions(closed_dir, fs::perms(0555));
 
-    const auto result = textrec_test::run_in_child(textrec_test::as_nobody(), [&]() -> std::string {
+    const auto result = testsupport::run_in_child(testsupport::unprivileged(), [&]() -> std::string {
         std::string report;
-        auto f = LineFile::openreplace(ro.string(), 50);
+        auto f = LineWriter::openreplace(ro.string(), 50);
         report += "opened:" + testsupport::read_file(ro);
-        const auto failure = textrec_test::failure_of([&] { textrec::writeline(f, {textrec::text("lost")}); });
+        const auto failure = testsupport::failure_of([&] { textrec::writeline(f, {textrec::text("lost")}); });
         report += failure ? std::string(failure->what()) : "no failure";
         report += "|";
         // Opening for reading is refused by the permissions.
-        const auto denied = textrec_test::failure_of([&] { LineFile::openold(secret.string(), 51); });
+        const auto denied = testsupport::failure_of([&] { LineReader::openold(secret.string(), 51); });
         report += denied ? std::string(denied->what()) : "no failure";
         report += "|";
         const auto no_create =
-            textrec_test::failure_of([&] { LineFile::openreplace((closed_dir / "n").string(), 52); });
+            testsupport::failure_of([&] { LineWriter::openreplace((closed_dir / "n").string(), 52); });
         report += no_create ? std::string(no_create->what()) : "no failure";
         return report;
     });
-    if (result.report == "cannot drop privileges") GTEST_SKIP() << result.report;
+    if (!result.skip_reason.empty()) GTEST_SKIP() << result.skip_reason;
     EXPECT_EQ(result.report,
               "opened:keep\n"
               "parvolite: severe (47): write to READONLY file, unit 50, file " +
@@ -308,12 +300,12 @@ TEST(OpenOld, ReadOnlyFileOpensForReading) {
     const fs::path ro = dir / "template.gjf";
     testsupport::write_file(ro, "line\n");
     fs::permissions(ro, fs::perms(0444));
-    const auto result = textrec_test::run_in_child(textrec_test::as_nobody(), [&]() -> std::string {
-        auto f = LineFile::openold(ro.string(), 60);
-        const auto line = textrec_test::read_into(f, 79);
+    const auto result = testsupport::run_in_child(testsupport::unprivileged(), [&]() -> std::string {
+        auto f = LineReader::openold(ro.string(), 60);
+        const auto line = testsupport::read_into(f, 79);
         return line ? std::string(textrec::trimmed(*line)) : "end";
     });
-    if (result.report == "cannot drop privileges") GTEST_SKIP() << result.report;
+    if (!result.skip_reason.empty()) GTEST_SKIP() << result.skip_reason;
     EXPECT_EQ(result.report, "line");
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +10,9 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
-#include "textrec/layout.hpp"
+#include "textrec/number_fields.hpp"
 
 namespace {
 
@@ -119,24 +121,100 @@ TEST(NumberField, FixedPointOtherWidths) {
     EXPECT_EQ(fixed_point(std::nan(""), 2, 0), "**");
 }
 
-// The field built from an exactly rounded "%.8f" of the magnitude.
-std::string oracle_field(double value) {
+// The field by its definition: the magnitude rounded exactly to d decimals,
+// ties to even (std::to_chars), with a point also when there are none; a
+// minus sign unless every digit is zero, which takes the place of a leading
+// "0" when only that makes it fit; right-aligned, or all asterisks.
+std::string reference_field(double value, int w, int d) {
+    const auto fit = [w](const std::string& text) {
+        if (static_cast<int>(text.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+        return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
+    };
+    if (std::isnan(value)) return fit("NaN");
+    if (std::isinf(value)) return fit(value < 0 ? "-Infinity" : "Infinity");
     char text[400];
-    std::snprintf(text, sizeof text, "%.8f", std::fabs(value));
-    std::string body = text;
-    const bool zero = body.find_first_of("123456789") == std::string::npos;
-    if (std::signbit(value) && !zero) body = "-" + body;
-    if (body.size() > 12) return std::string(12, '*');
-    return std::string(12 - body.size(), ' ') + body;
+    const char* end = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::fixed, d).ptr;
+    std::string body(text, static_cast<std::size_t>(end - text));
+    if (d == 0) body += '.';
+    if (std::signbit(value) && body.find_first_of("123456789") != std::string::npos) {
+        const bool sign_for_zero = static_cast<int>(body.size()) == w && body.starts_with("0.");
+        body = "-" + body.substr(sign_for_zero ? 1 : 0);
+    }
+    return fit(body);
 }
 
-TEST(NumberField, FixedPointAgreesWithExactRoundingOnRandomValues) {
+// Values where a field is most easily wrong, for d decimals: exact binary
+// ties, decimal halves and their neighbours, the rounding carries, the ends
+// of the ranges, negative zero and the smallest values; then random ones.
+std::vector<double> hard_values(int d, std::mt19937_64& rng) {
+    const double scale = std::pow(10.0, d);
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  999.999999995,
+                                  -999.999999995,
+                                  99.999999995,
+                                  -100.0,
+                                  100.0,
+                                  0x1p33,
+                                  0x1p33 - 0.5,
+                                  std::nextafter(0x1p33, 0.0),
+                                  0x1p33 + 0.5,
+                                  1e300,
+                                  -1e300,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  -std::numeric_limits<double>::denorm_min(),
+                                  0x1p-100,
+                                  0x1p-101,
+                                  -0.5 / scale,
+                                  0.5 / scale,
+                                  1.0 / scale};
+    for (int i = 0; i < 300; ++i) {
+        // An odd count of 2^-(d+1) is an exact tie at d decimals.
+        const double tie = std::ldexp(static_cast<double>((rng() % (1ULL << 40)) | 1), -(d + 1));
+        // A decimal half at d decimals and its neighbours; a run of nines.
+        const double half = (static_cast<double>(rng() % 100000000) + 0.5) / scale;
+        const double nines = (std::pow(10.0, static_cast<double>(rng() % 6)) - 0.5 / scale);
+        std::uint64_t bits = rng();
+        double any = 0.0;
+        std::memcpy(&any, &bits, sizeof any);
+        for (const double v : {tie, half, std::nextafter(half, 0.0), std::nextafter(half, 1e9), nines, any})
+            values.push_back(rng() % 2 == 0 ? v : -v);
+    }
+    return values;
+}
+
+// Against the definition over many values, decimals and widths: the exact
+// integer arithmetic some fields take and the library's rounding the others
+// take must agree with it everywhere.
+TEST(NumberField, FixedPointMatchesItsDefinitionOverASweep) {
     std::mt19937_64 rng(31337);
+    for (int d = 0; d <= 12; ++d) {
+        const std::vector<double> values = hard_values(d, rng);
+        for (const int w : {1, d + 1, d + 2, d + 3, d + 5, 12, 20, 40}) {
+            for (const double value : values) {
+                const std::string want = reference_field(value, w, d);
+                const std::string got = fixed_point(value, w, d);
+                if (got != want) {
+                    ADD_FAILURE() << "value " << testing::PrintToString(value) << " w " << w << " d " << d << ": got \""
+                                  << got << "\", want \"" << want << "\"";
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// The field of the geometry lines against an independent rounding, printf's
+// "%.8f", on many random values.
+TEST(NumberField, GeometryFieldAgreesWithPrintfOnRandomValues) {
+    std::mt19937_64 rng(4711);
     std::uniform_real_distribution<double> mantissa(1.0, 10.0);
     std::uniform_int_distribution<int> exponent(-12, 4);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         double value = 0.0;
-        switch (i % 4) {
+        switch (i % 3) {
             case 0: value = mantissa(rng) * std::pow(10.0, exponent(rng)); break;
             case 1: {
                 // Decimal values on the rounding digit and just past it.
@@ -144,22 +222,15 @@ TEST(NumberField, FixedPointAgreesWithExactRoundingOnRandomValues) {
                 value = base + (static_cast<int>(rng() % 3) - 1) * 5e-9;
                 break;
             }
-            case 2: value = static_cast<double>(rng() % 2000000) / 512.0; break;  // odd ones are exact halves
-            default: {
-                const std::uint64_t bits = rng();
-                std::memcpy(&value, &bits, sizeof value);
-                if (!std::isfinite(value)) continue;
-                break;
-            }
+            default: value = static_cast<double>(rng() % 2000000) / 512.0; break;  // odd ones are exact halves
         }
         if (rng() % 2 == 0) value = -value;
-        const std::string want = oracle_field(value);
-        const std::string got = fixed_point(value);
-        if (got != want) {
-            ADD_FAILURE() << "value " << testing::PrintToString(value) << ": got \"" << got << "\", want \"" << want
-                          << "\"";
-            return;
-        }
+        char text[400];
+        std::snprintf(text, sizeof text, "%.8f", std::fabs(value));
+        std::string body = text;
+        if (std::signbit(value) && body.find_first_of("123456789") != std::string::npos) body = "-" + body;
+        const std::string want = body.size() > 12 ? std::string(12, '*') : std::string(12 - body.size(), ' ') + body;
+        ASSERT_EQ(fixed_point(value), want) << testing::PrintToString(value);
     }
 }
 

@@ -1,6 +1,7 @@
-// Line rules of LineFile reading, from memory and from real files.
+// Line rules of LineReader reading, from memory (with buffers of several
+// sizes, so that lines come cut) and from real files.
 
-#include "textrec/line_file.hpp"
+#include "textrec/line_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,28 +10,28 @@
 #include <string>
 #include <vector>
 
+#include "support/reader_fixture.hpp"
 #include "textrec/fixed_text.hpp"
 #include "textrec/freeread.hpp"
-#include "textrec_helpers.hpp"
 
 namespace {
 
 using namespace std::string_literals;
+using testsupport::LineModel;
+using testsupport::OpenedReader;
+using testsupport::read_into;
+using testsupport::ReaderSetup;
+using testsupport::stored;
 using textrec::FixedText;
-using textrec::LineFile;
-using textrec_test::LineModel;
-using textrec_test::Opened;
-using textrec_test::read_into;
-using textrec_test::Source;
-using textrec_test::stored;
+using textrec::LineReader;
 
-constexpr std::size_t big = LineFile::file_buffer_size;
+constexpr std::size_t big = LineReader::file_buffer_size;
 const std::optional<std::string> eof = std::nullopt;
 
-class LineRules : public testing::TestWithParam<Source> {};
+class LineRules : public testing::TestWithParam<ReaderSetup> {};
 
-INSTANTIATE_TEST_SUITE_P(Sources, LineRules, testing::Values(Source::memory, Source::file),
-                         [](const auto& info) { return std::string(textrec_test::source_name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Setups, LineRules, testing::ValuesIn(testsupport::reader_setups),
+                         [](const auto& info) { return testsupport::setup_name(info.param); });
 
 TEST_P(LineRules, ByteFixturesReadAsTheLineRulesSay) {
     struct Case {
@@ -62,10 +63,10 @@ TEST_P(LineRules, ByteFixturesReadAsTheLineRulesSay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Opened in(c.bytes, GetParam());
+        OpenedReader in(GetParam(), c.bytes);
         for (std::size_t i = 0; i < c.reads.size(); ++i) {
             SCOPED_TRACE("read " + std::to_string(i + 1));
-            const auto got = read_into(in.file(), 79);
+            const auto got = read_into(in.reader(), 79);
             if (c.reads[i]) {
                 ASSERT_TRUE(got.has_value());
                 EXPECT_EQ(*got, stored(*c.reads[i], 79));
@@ -77,41 +78,41 @@ TEST_P(LineRules, ByteFixturesReadAsTheLineRulesSay) {
 }
 
 TEST_P(LineRules, StatusFormAtTheEndLeavesTheFieldAsItWas) {
-    Opened in("only\n", GetParam());
+    OpenedReader in(GetParam(), "only\n");
     FixedText<79> field;
-    EXPECT_EQ(textrec::readline_status(in.file(), field), textrec::read_ok);
+    EXPECT_EQ(textrec::readline_status(in.reader(), field), textrec::read_ok);
     EXPECT_EQ(field.view(), stored("only", 79));
     field.assign("kept");
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(textrec::readline_status(in.file(), field), textrec::read_end);
+        EXPECT_EQ(textrec::readline_status(in.reader(), field), textrec::read_end);
         EXPECT_EQ(field.view(), stored("kept", 79));
     }
 }
 
 TEST_P(LineRules, PlainFormAtTheEndIsDiagnostic24) {
-    Opened in("a\n\x1A\nb", GetParam(), 17);
+    OpenedReader in(GetParam(), "a\n\x1A\nb", 17);
     FixedText<79> field;
-    textrec::readline(in.file(), field);
+    textrec::readline(in.reader(), field);
     for (const char* before : {"a", "b"}) {  // the 0x1A line, then the true end after b
-        const auto failure = textrec_test::failure_of([&] { textrec::readline(in.file(), field); });
+        const auto failure = testsupport::failure_of([&] { textrec::readline(in.reader(), field); });
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->number(), 24);
         EXPECT_EQ(failure->unit(), 17);
-        EXPECT_EQ(failure->file(), in.file().name());
+        EXPECT_EQ(failure->file(), in.reader().name());
         EXPECT_EQ(field.view(), stored(before, 79));
         if (before[0] == 'a') {
-            textrec::readline(in.file(), field);
+            textrec::readline(in.reader(), field);
             EXPECT_EQ(field.view(), stored("b", 79));
         }
     }
-    if (GetParam() == Source::file) {
-        EXPECT_EQ(in.file().name(), in.path().string());
+    if (GetParam().source == testsupport::Source::file) {
+        EXPECT_EQ(in.reader().name(), in.path().string());
     }
 }
 
 TEST_P(LineRules, StepbackAndTostart) {
-    Opened in("one\ntwo\n\x1A\r\nthree", GetParam());
-    LineFile& f = in.file();
+    OpenedReader in(GetParam(), "one\ntwo\n\x1A\r\nthree");
+    LineReader& f = in.reader();
     f.stepback();  // before any read: nothing
     EXPECT_EQ(read_into(f, 79), stored("one", 79));
     f.stepback();
@@ -134,20 +135,20 @@ TEST_P(LineRules, StepbackAndTostart) {
 }
 
 TEST_P(LineRules, StepbackAfterAFreereadReturnsItsLastLine) {
-    Opened in("1\n\n  2  3\nnext\n", GetParam());
+    OpenedReader in(GetParam(), "1\n\n  2  3\nnext\n");
     std::int32_t a = 0, b = 0;
-    textrec::freeread(in.file(), {textrec::into(a), textrec::into(b)});
+    textrec::freeread(in.reader(), {textrec::into(a), textrec::into(b)});
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
-    in.file().stepback();
-    EXPECT_EQ(read_into(in.file(), 79), stored("  2  3", 79));
-    EXPECT_EQ(read_into(in.file(), 79), stored("next", 79));
+    in.reader().stepback();
+    EXPECT_EQ(read_into(in.reader(), 79), stored("  2  3", 79));
+    EXPECT_EQ(read_into(in.reader(), 79), stored("next", 79));
 }
 
 // Random files and random read, stepback, tostart and free-format line drops,
 // each checked against the line model.
-void run_against_model(Source source, const std::string& bytes, std::mt19937& rng, int ops) {
-    Opened in(bytes, source);
+void run_against_model(const ReaderSetup& setup, const std::string& bytes, std::mt19937& rng, int ops) {
+    OpenedReader in(setup, bytes);
     LineModel model(bytes);
     const std::size_t widths[] = {2, 79, 200};
     for (int op = 0; op < ops; ++op) {
@@ -156,14 +157,14 @@ void run_against_model(Source source, const std::string& bytes, std::mt19937& rn
         if (kind < 5) {
             const std::size_t w = widths[rng() % 3];
             const auto want = model.read();
-            const auto got = read_into(in.file(), w);
+            const auto got = read_into(in.reader(), w);
             ASSERT_EQ(got, want ? std::optional(stored(*want, w)) : std::nullopt);
         } else if (kind < 7) {
             model.stepback();
-            in.file().stepback();
+            in.reader().stepback();
         } else if (kind == 7) {
             model.tostart();
-            in.file().tostart();
+            in.reader().tostart();
         } else if (kind == 8) {
             // A word: the first value on the first line that holds one.
             std::optional<std::string> word;
@@ -176,7 +177,7 @@ void run_against_model(Source source, const std::string& bytes, std::mt19937& rn
             }
             textrec::FixedText<79> field("kept");
             const auto failure =
-                textrec_test::failure_of([&] { textrec::freeread(in.file(), {textrec::into(field)}); });
+                testsupport::failure_of([&] { textrec::freeread(in.reader(), {textrec::into(field)}); });
             if (word && word->size() > textrec::max_value_length) {
                 // Too long a value ends the run; the file is not used again.
                 ASSERT_TRUE(failure.has_value());
@@ -192,7 +193,7 @@ void run_against_model(Source source, const std::string& bytes, std::mt19937& rn
         } else {
             // freeread with no targets takes exactly one line, 24 at the end.
             const auto want = model.read();
-            const auto failure = textrec_test::failure_of([&] { textrec::freeread(in.file(), {}); });
+            const auto failure = testsupport::failure_of([&] { textrec::freeread(in.reader(), {}); });
             ASSERT_EQ(failure.has_value(), !want.has_value());
             if (failure) {
                 ASSERT_EQ(failure->number(), 24);
@@ -263,6 +264,65 @@ TEST_P(LineRules, LineEndsAcrossTheBufferBoundary) {
             SCOPED_TRACE("k " + std::to_string(k) + " second " + testing::PrintToString(second));
             run_against_model(GetParam(), bytes, rng, 30);
             if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// A line read whole: next_line, then the rest of a cut line part by part.
+std::optional<std::string> whole_line(LineReader& reader) {
+    textrec::Line line = reader.next_line();
+    if (line.kind == textrec::LineKind::end) return std::nullopt;
+    EXPECT_EQ(line.kind, textrec::LineKind::text);
+    std::string text(line.text);
+    while (line.cut) {
+        line = reader.more_of_line();
+        EXPECT_EQ(line.kind, textrec::LineKind::text);
+        text += line.text;
+    }
+    return text;
+}
+
+// Every buffer size from the smallest up, every line end and CR shifted
+// across the ends of the buffer: the parts of a line make the model's line,
+// a field holds what the storing rule puts there and is cut exactly when
+// the line is longer, and stepback goes back to the line's start.
+TEST(CutLines, ReadAsTheModelSaysAtEveryBufferSizeAndShift) {
+    const std::string lines[] = {"abcdefghij\r\n", "abc\r\r\n",  "a\r\rb\r\n", "\r\r\r\n", "\x1A\r\n",
+                                 "\x1A\n",         "\x1A\r\r\n", "\n",         "\r\n"};
+    const std::string endings[] = {"", "tail", "tail\r", "\x1A", "\x1A\r", "last line, longer\r\r"};
+    for (std::size_t buffer = 2; buffer <= 12; ++buffer) {
+        for (std::size_t shift = 0; shift <= buffer; ++shift) {
+            for (const std::string& line : lines) {
+                for (const std::string& ending : endings) {
+                    const std::string bytes = std::string(shift, 's') + "\n" + line + line + ending;
+                    SCOPED_TRACE("buffer " + std::to_string(buffer) + ": " + testing::PrintToString(bytes));
+                    LineModel model(bytes);
+                    auto reader = LineReader::from_memory(bytes, 10, "memory", buffer);
+                    for (auto want = model.read();; want = model.read()) {
+                        ASSERT_EQ(whole_line(reader), want);
+                        if (!want && model.at_end()) break;
+                    }
+                    ASSERT_EQ(whole_line(reader), std::nullopt);
+                    for (const std::size_t width : {std::size_t{3}, std::size_t{200}}) {
+                        model.tostart();
+                        reader.tostart();
+                        for (auto want = model.read();; want = model.read()) {
+                            textrec::FixedText<200> field;
+                            bool cut = false;
+                            const int status = textrec::read_record(reader, field.data(), width, &cut);
+                            ASSERT_EQ(status, want ? textrec::read_ok : textrec::read_end);
+                            if (want) {
+                                ASSERT_EQ(field.view().substr(0, width), stored(*want, width)) << "width " << width;
+                                ASSERT_EQ(cut, want->size() > width) << "width " << width;
+                                model.stepback();
+                                reader.stepback();
+                                ASSERT_EQ(whole_line(reader), model.read());
+                            }
+                            if (!want && model.at_end()) break;
+                        }
+                    }
+                }
+            }
         }
     }
 }
