@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -161,7 +162,7 @@ void BM_PointFile(benchmark::State& state) {
     const template_::TemplateTable table = template_::analyse_template(template_file);
     const textrec::FixedText<200> path("/tmp/scan/t.gjf");
     const textrec::FixedText<200> prefix("/tmp/scan/w");
-    const generate::GenerationInput input{path.view(), 3, prefix.view(), &table};
+    const generate::GenerationInput input{path.view(), 3, prefix.view(), &table, {}};
     std::string point;
     std::string console;
     std::int64_t bytes = 0;
@@ -171,9 +172,10 @@ void BM_PointFile(benchmark::State& state) {
         textrec::LineWriter console_out = textrec::LineWriter::to_memory(&console, -1, "stdout");
         point.clear();
         console.clear();
-        generate::generate_points(file, console_out, input, NATM, [&](std::string_view name) {
-            return textrec::LineWriter::to_memory(&point, generate::point_unit, std::string(name));
-        });
+        generate::generate_points(
+            file, console_out, input, NATM, [&](std::string_view name, std::span<const textrec::KeptFile>) {
+                return textrec::LineWriter::to_memory(&point, generate::point_unit, std::string(name));
+            });
         bytes += static_cast<std::int64_t>(point.size());
     }
     state.SetBytesProcessed(bytes);
