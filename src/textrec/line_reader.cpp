@@ -23,9 +23,10 @@ LineReader::LineReader(std::unique_ptr<ByteSource> source, std::size_t capacity,
     : source_(std::move(source)),
       unit_(unit),
       name_(std::move(name)),
-      // Two bytes at least: a cut part may hold back a CR for the next one.
-      buffer_(std::make_unique_for_overwrite<char[]>(capacity < 2 ? 2 : capacity)),
-      capacity_(capacity < 2 ? 2 : capacity) {}
+      // Room at least for a whole 0x1A line with its CR and LF, so that one
+      // is never cut.
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity < min_buffer_size ? min_buffer_size : capacity)),
+      capacity_(capacity < min_buffer_size ? min_buffer_size : capacity) {}
 
 LineReader LineReader::openold(std::string_view path, int unit) {
     std::string name = resolve_name(path);
@@ -131,6 +132,23 @@ Line LineReader::more_of_line() {
     }
 }
 
+std::string_view LineReader::line_head(const Line& line, std::size_t n, std::string& scratch, bool& longer) {
+    longer = line.text.size() > n;
+    if (!line.cut || line.text.size() >= n) {
+        longer = longer || line.cut;
+        return line.text.substr(0, n);
+    }
+    scratch.assign(line.text);
+    for (Line part = line; part.cut && !longer;) {
+        part = more_of_line();
+        if (part.kind == LineKind::failed) fail(diag::read_error);
+        const std::size_t room = n - scratch.size();
+        scratch.append(part.text.substr(0, room));
+        longer = part.text.size() > room || (scratch.size() == n && part.cut);
+    }
+    return scratch;
+}
+
 void LineReader::drop_rest_of_line() {
     while (in_cut_line_)
         if (more_of_line().kind == LineKind::failed) fail(diag::read_error);
@@ -186,7 +204,9 @@ bool LineReader::find_in_lines(std::string_view label, std::size_t columns) {
         const Line line = next_line();
         if (line.kind == LineKind::end) return false;
         if (line.kind == LineKind::failed) fail(diag::read_error);
-        if (line.text.substr(0, columns).find(label) != std::string_view::npos) {
+        std::string scratch;
+        bool longer = false;
+        if (line_head(line, columns, scratch, longer).find(label) != std::string_view::npos) {
             stepback();
             return true;
         }
@@ -280,9 +300,15 @@ int read_record(LineReader& file, char* dst, std::size_t width, bool* cut) {
     const Line line = file.next_line();
     if (line.kind == LineKind::end) return read_end;
     if (line.kind == LineKind::failed) return diag::read_error;
-    store_text(dst, width, line.text);
-    if (cut != nullptr) *cut = line.text.size() > width || line.cut;
-    file.drop_rest_of_line();
+    std::string scratch;
+    bool longer = false;
+    try {
+        store_text(dst, width, file.line_head(line, width, scratch, longer));
+        file.drop_rest_of_line();
+    } catch (const IoFailure& failure) {
+        return failure.number();
+    }
+    if (cut != nullptr) *cut = longer;
     return read_ok;
 }
 

@@ -41,6 +41,8 @@ public:
     // 256 KiB: large reads, in blocks that stay in the core's own cache.
     static constexpr std::size_t file_buffer_size = std::size_t{256} << 10;
     static constexpr std::size_t console_buffer_size = 4096;
+    // Smaller buffers are made this large.
+    static constexpr std::size_t min_buffer_size = 4;
 
     // Opens an existing regular file for reading, positioned at line 1.
     static LineReader openold(std::string_view path, int unit);
@@ -64,6 +66,11 @@ public:
     Line next_line();
     // The next part of a cut line (empty and not cut once it is all read).
     Line more_of_line();
+    // The first `n` bytes of the line next_line just returned (all of it when
+    // shorter): its text, or, for a cut line whose first part is shorter, the
+    // parts gathered into `scratch`. `longer` tells whether the line goes on
+    // past them; that rest is left to drop_rest_of_line or the next line.
+    std::string_view line_head(const Line& line, std::size_t n, std::string& scratch, bool& longer);
     // Passes over what is left of a cut line now (a console reader must not
     // leave it to a later reader of standard input).
     void drop_rest_of_line();
