@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fuzz_check.hpp"
-#include "textrec/layout.hpp"
+#include "textrec/number_fields.hpp"
 
 namespace {
 
