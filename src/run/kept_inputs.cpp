@@ -15,9 +15,10 @@ void keep(std::vector<textrec::KeptFile>& files, const textrec::LineReader& inpu
 
 }  // namespace
 
-KeptInputs::KeptInputs(const textrec::LineReader& scan, std::string_view template_path, int template_unit)
-    : template_(textrec::LineReader::openold(template_path, template_unit)) {
-    if (!platform::try_lock_exclusive(*template_.file_handle()))
+KeptInputs::KeptInputs(const textrec::LineReader& scan, textrec::LineReader template_file)
+    : template_(std::move(template_file)) {
+    const std::optional<platform::Handle> handle = template_.file_handle();
+    if (handle && !platform::try_lock_exclusive(*handle))
         throw textrec::ExitWith{
             textrec::exit_status::refused,
             "parvolite: the template " + template_.name() + " is in use by another parvolite run; no file was written"};

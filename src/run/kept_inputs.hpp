@@ -1,12 +1,11 @@
 #pragma once
 // The two inputs of a run, which no point file may overwrite: the scan
-// output, and the template, which is opened again and locked for the whole
-// generation so that a second run on the same template is refused instead of
-// writing the same point files at the same time. The lock ends with the
-// process and leaves no file behind.
+// output, and the template, kept open since its analysis and locked for the
+// whole generation, so that a second run on the same template is refused
+// instead of writing the same point files at the same time. The lock ends
+// with the process and leaves no file behind.
 
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "textrec/line_reader.hpp"
@@ -17,7 +16,7 @@ namespace run {
 class KeptInputs {
 public:
     // Ends the run with status 1 when another run holds the template.
-    KeptInputs(const textrec::LineReader& scan, std::string_view template_path, int template_unit);
+    KeptInputs(const textrec::LineReader& scan, textrec::LineReader template_file);
 
     std::span<const textrec::KeptFile> files() const { return files_; }
 

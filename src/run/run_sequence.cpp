@@ -67,7 +67,10 @@ void run_sequence(textrec::Console& console, RunState& state) {
     freewrite(console.out, "e.g. c:\\Love_live\\niconiconi.gjf");
     ask_existing_file(console, state.STDINPUTFILE);
 
-    state.table = template_::analyse_template_file(state.STDINPUTFILE.view());
+    // The template stays open, unread, until the generation has locked it.
+    textrec::LineReader template_file =
+        textrec::LineReader::openold(state.STDINPUTFILE.view(), template_::template_unit);
+    state.table = template_::analyse_template(template_file);
     if (!state.table.has_geometry_section()) {
         throw textrec::ExitWith{textrec::exit_status::refused,
                                 "parvolite: the template " + textrec::resolve_name(state.STDINPUTFILE.view()) +
@@ -88,7 +91,7 @@ void run_sequence(textrec::Console& console, RunState& state) {
     textrec::LineReader scan = textrec::LineReader::openold(state.SCANOUTFILE.view(), scanout::scan_unit);
     state.NATM = scanout::read_atom_count(scan);
 
-    const KeptInputs kept(scan, state.STDINPUTFILE.view(), template_::template_unit);
+    const KeptInputs kept(scan, std::move(template_file));
     const generate::GenerationInput input{state.STDINPUTFILE.view(), state.ISEL, state.NEWWFNFILE.view(), &state.table,
                                           kept.files()};
     {

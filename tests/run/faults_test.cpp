@@ -89,7 +89,8 @@ TEST(Faults, DiskFullAtAPointFileIsDiagnostic38AndEarlierPointsStayWhole) {
     const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"));
     const std::string abs = absolute(dir);
     EXPECT_EQ(r.status, 38);
-    EXPECT_EQ(r.err, diagnostic(38, "error during write", 20, abs + "water_sp0002.gjf"));
+    EXPECT_EQ(r.err, diagnostic(38, "error during write", 20, abs + "water_sp0002.gjf") + "parvolite: note: " + abs +
+                         "water_sp0002.gjf is incomplete\n");
     EXPECT_EQ(r.out, dialogue(3) + generating(1, 2));
     EXPECT_EQ(read_file(dir / "water_sp0001.gjf"), point_file(1));
     EXPECT_TRUE(fs::is_symlink(dir / "water_sp0002.gjf"));

@@ -153,7 +153,9 @@ TEST(WholeJob, ScanOutputWithoutTablesWritesNoFileAndEndsNormally) {
     TempDir dir;
     const auto r = run_job(dir.path(), scan_with(natoms3, {}), template_text, "3");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "parvolite: note: the scan output " + (dir / scan_name).string() +
+                         " holds no \"Z-Matrix orientation:\" table, so no file was written; it holds 0 \"Input "
+                         "orientation:\" and 0 \"Standard orientation:\" tables instead (see NOTES in parvolite(1))\n");
     EXPECT_EQ(r.out, normal_transcript(3, 0, r.pid));
     EXPECT_TRUE(point_files(dir.path()).empty());
 }
@@ -169,48 +171,67 @@ TEST(WholeJob, TemplateEdgeCases) {
         const char* what;
         std::string tmpl;
         std::string expected;  // whole file for point 1
+        std::string notes;     // on standard error, "%s" for the template's full name
     };
+    const auto cut_note = [](std::string lines, std::string_view verb) {
+        return "parvolite: note: " + lines + " of the template %s " + std::string(verb) +
+               " longer than 79 characters; only the first 79 reach the generated files\n";
+    };
+    const std::string open_note =
+        "parvolite: note: the template %s has no blank line after its geometry; the generated files end right "
+        "after the last atom, and Gaussian needs that blank line\n";
     const std::string geo = std::string(geometry[0]);
     const Case cases[] = {
         {"hash in the title and in a Link 0 line, own %chk kept after the generated one",
          "%chk=own.chk\n%mem=1GB # shared\n#p hf/3-21g\n\nscan # 3\n\n0 1\nH 0 0 0\n\n",
          "%chk=p0001.chk\n" + L79("%chk=own.chk") + "%mem=1GB # shared out=wfn\n#p hf/3-21g out=wfn\n" + L79("") +
-             "scan # 3 out=wfn\n" + L79("") + L79("0 1") + geo + L79("") + "p0001.wfn\n\n"},
+             "scan # 3 out=wfn\n" + L79("") + L79("0 1") + geo + L79("") + "p0001.wfn\n\n",
+         "parvolite: note: the template %s has a checkpoint line of its own (line 1); with this mode the generated "
+         "files hold two, the generated one first\n"},
         {"route over several lines: only its lines with a hash are marked",
          "#p b3lyp/6-31g(d)\n opt=(calcfc,tight)\n # freq\n\ntitle\n\n0 1\nH 0 0 0\n\ntail\n",
          "%chk=p0001.chk\n#p b3lyp/6-31g(d) out=wfn\n" + L79(" opt=(calcfc,tight)") + " # freq out=wfn\n" + L79("") +
              L79("title") + L79("") + L79("0 1") + geo + L79("") + L79("tail") + "p0001.wfn\n\n"},
         {"no third blank line: empty tail", "#p hf\n\ntitle\n\n0 1\nO 0 0 0\nH 0 0 1",
-         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n"},
+         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n",
+         open_note},
         {"third blank line right after the second: it stands on both sides of the geometry",
          "#p hf\n\ntitle\n\n\nafter\n",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("") + geo + L79("") + L79("after") +
              "p0001.wfn\n\n"},
         {"second blank line followed by just the last line", "#p hf\n\ntitle\n\n0 1",
-         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n"},
+         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n",
+         open_note},
         {"lines over 79 columns are cut, a marked one after the cut",
          long_route + "\n\n" + long_text + "\n\n0 1\nH 0 0 0\n\n" + long_text + "\n",
          "%chk=p0001.chk\n" + long_route.substr(0, 79) + " out=wfn\n" + L79("") + long_text.substr(0, 79) + "\n" +
-             L79("") + L79("0 1") + geo + L79("") + long_text.substr(0, 79) + "\n" + "p0001.wfn\n\n"},
+             L79("") + L79("0 1") + geo + L79("") + long_text.substr(0, 79) + "\n" + "p0001.wfn\n\n",
+         cut_note("lines 1, 3 and 8", "are")},
         {"a hash past column 79 is cut away and marks nothing", std::string(85, '-') + "#\n\nt\n\n0 1\nH 0 0 0\n",
          "%chk=p0001.chk\n" + std::string(79, '-') + "\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo +
-             "p0001.wfn\n\n"},
+             "p0001.wfn\n\n",
+         cut_note("line 1", "is") + open_note},
         {"blank lines after the third and a hash in the tail change nothing",
          "#p hf\n\nt\n\n0 1\nH 0 0 0\n\n#p tail route\n\n   \n\nend\n",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo + L79("") +
              L79("#p tail route") + L79("") + L79("") + L79("") + L79("end") + "p0001.wfn\n\n"},
         {"a tab line is no blank line", "#p hf\n\nt\n\t\n\n0 1\nH 0 0 0\n",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("\t") + L79("") + L79("0 1") + geo +
-             "p0001.wfn\n\n"},
+             "p0001.wfn\n\n",
+         open_note},
         {"a 0x1A line ends the template", "#p hf\n\nt\n\n0 1\nH 0 0 0\n\x1A\n\nlost\n",
-         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n"},
+         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n",
+         open_note},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const auto r = run_job(dir.path(), scan_output(), c.tmpl, "3");
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, "");
+        std::string notes = c.notes;
+        for (std::size_t at; (at = notes.find("%s")) != std::string::npos;)
+            notes.replace(at, 2, (dir / "water_sp.gjf").string());
+        EXPECT_EQ(r.err, notes);
         EXPECT_EQ(read_file(dir / "water_sp0001.gjf"), c.expected);
     }
 }
@@ -297,7 +318,7 @@ TEST(WholeJob, CoordinateFields) {
         "      4          6           0        1.5D+00     -2.5d-1       3.75E+01\n"
         "      5          6           0       12.0         -0.001953125  0.005859375\n";
     TempDir dir;
-    const auto r = run_job(dir.path(), scan_with(" NAtoms=    5\n", {zmatrix_table(rows)}), "#p\n\nt\n\n0 1\n", "0");
+    const auto r = run_job(dir.path(), scan_with(" NAtoms=    5\n", {zmatrix_table(rows)}), "#p\n\nt\n\n0 1\n\n", "0");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(dir / "water_sp0001.gjf"), L79("#p") + L79("") + L79("t") + L79("") + L79("0 1") +
@@ -305,7 +326,8 @@ TEST(WholeJob, CoordinateFields) {
                                                        "C   999.99999999-99.99999999123.45678901\n"
                                                        "C   ************************************\n"
                                                        "C     1.50000000 -0.25000000 37.50000000\n"
-                                                       "C    12.00000000 -0.00195312  0.00585938\n");
+                                                       "C    12.00000000 -0.00195312  0.00585938\n" +
+                                                       L79(""));
 }
 
 TEST(WholeJob, ScanOutputEndingRightAfterTheLastAtomRowEndsNormally) {
@@ -335,7 +357,9 @@ TEST(WholeJob, MoreThan9999PointsGetLongerNumbers) {
     testsupport::write_file(dir / "t.gjf", "#p hf\n\nH\n\n0 2\n");
     const auto r = testsupport::run_program(dir.path(), answers(scan_name, "t.gjf", "3", "p"));
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "parvolite: note: the template " + (dir / "t.gjf").string() +
+                         " has no blank line after its geometry; the generated files end right after the last atom, "
+                         "and Gaussian needs that blank line\n");
     const std::string out(testsupport::before_pause(r.out));
     EXPECT_NE(out.find(" Generating t9999.gjf\n Generating t10000.gjf\n Generating t10001.gjf\n \n"),
               std::string::npos);
@@ -357,8 +381,11 @@ TEST(WholeJob, MoreThan9999PointsGetLongerNumbers) {
     testsupport::write_file(dir / folder / "t.gjf", "#p hf\n\nH\n\n0 2\n");
     const auto longer = testsupport::run_program(dir.path(), answers(scan_name, folder + "/t.gjf", "0", "p"));
     EXPECT_EQ(longer.status, 66);
-    EXPECT_EQ(longer.err,
-              "parvolite: severe (66): output statement overflows record, unit 0, file Internal Formatted Write\n");
+    EXPECT_EQ(longer.err, "parvolite: note: the template " + (dir / folder / "t.gjf").string() +
+                              " has no blank line after its geometry; the generated files end right after the last "
+                              "atom, and Gaussian needs that blank line\n"
+                              "parvolite: severe (66): output statement overflows record, unit 0, file Internal "
+                              "Formatted Write\n");
     const std::string last = " Generating " + folder + "/t9999.gjf\n";
     ASSERT_GE(longer.out.size(), last.size());
     EXPECT_EQ(longer.out.substr(longer.out.size() - last.size()), last);
@@ -482,10 +509,14 @@ TEST(WholeJob, FailuresKeepWhatWasWritten) {
         bool create_blocked;  // a directory stands where point 2's file goes
         int points_shown;     // Generating lines
         std::string point2;   // content of point 2's file; empty when it must not exist
+        std::string note;     // a note before the diagnostic
     };
+    const std::string no_natoms_note =
+        "parvolite: note: the scan output %s holds no line with \"NAtoms=\", where the "
+        "atom count is read from\n";
     const Case cases[] = {
         {"no NAtoms line", std::string(scan_prologue) + zmatrix_table(rows1), 24, "end-of-file during read", 10, false,
-         0, ""},
+         0, "", no_natoms_note},
         {"short table", scan_with(natoms3, {zmatrix_table(rows1), zmatrix_table(short_rows)}), 59,
          "list-directed I/O syntax error", 10, false, 2, partial_2},
         {"non-numeric row", scan_with(natoms3, {zmatrix_table(rows1), zmatrix_table(bad_row)}), 59,
@@ -506,8 +537,14 @@ TEST(WholeJob, FailuresKeepWhatWasWritten) {
         const std::string abs = std::filesystem::canonical(dir.path()).string() + "/";
         const std::string file = abs + (c.unit == 10 ? std::string(scan_name) : "water_sp0002.gjf");
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err, "parvolite: severe (" + std::to_string(c.status) + "): " + c.diagnostic + ", unit " +
-                             std::to_string(c.unit) + ", file " + file + "\n");
+        std::string note = c.note;
+        if (const std::size_t at = note.find("%s"); at != std::string::npos)
+            note.replace(at, 2, abs + std::string(scan_name));
+        // A point file left unfinished by the failure is named.
+        const std::string incomplete =
+            c.point2.empty() ? "" : "parvolite: note: " + abs + "water_sp0002.gjf is incomplete\n";
+        EXPECT_EQ(r.err, note + "parvolite: severe (" + std::to_string(c.status) + "): " + c.diagnostic + ", unit " +
+                             std::to_string(c.unit) + ", file " + file + "\n" + incomplete);
         EXPECT_EQ(r.out, dialogue(3) + generating(c.points_shown));
         if (c.points_shown >= 1) {
             EXPECT_EQ(read_file(dir / "water_sp0001.gjf"),
