@@ -79,7 +79,10 @@ done
 # it, so the watch ends as soon as the process has ended. Prints the status.
 run() {
   local scan=$1 copy=$2 log=$3
-  "$program" >"$log" 2>&1 <<EOF &
+  # The log exists before the watch looks into it: the background process
+  # opens it only once it has started.
+  : >"$log"
+  "$program" >>"$log" 2>&1 <<EOF &
 $scan
 $copy
 $mode
