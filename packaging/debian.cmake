@@ -52,9 +52,16 @@ set(CPACK_PACKAGE_VENDOR "Parvolite developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY ${PROJECT_NAME})
 set(CPACK_GENERATOR DEB)
-# The first Debian revision of version ${PROJECT_VERSION}; it must match
-# the newest entry of debian/changelog.
+# The first Debian revision of version ${PROJECT_VERSION}. The newest entry
+# of debian/changelog must name the same version, or lintian objects.
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog changelog_head LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog)
+set(deb_version ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
+if(NOT changelog_head MATCHES "^${PROJECT_NAME} \\(${deb_version}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog begins with \"${changelog_head}\", "
+                      "not with an entry for version ${deb_version}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
