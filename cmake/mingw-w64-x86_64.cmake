@@ -23,6 +23,9 @@ set(CMAKE_CXX_FLAGS_INIT "-D_FILE_OFFSET_BITS=64")
 # winpthreads are linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# ctest (and test discovery) run the .exe files under Wine.
-find_program(PARVOLITE_WINE NAMES wine wine64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PARVOLITE_WINE})
+# ctest (and test discovery) run the .exe files under Wine; the program
+# itself builds without it.
+find_program(PARVOLITE_WINE NAMES wine wine64)
+if(PARVOLITE_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PARVOLITE_WINE})
+endif()
