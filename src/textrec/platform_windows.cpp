@@ -17,7 +17,8 @@ namespace platform {
 
 namespace {
 
-HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle.value); }
+// A Handle holds the system's HANDLE as a number.
+HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle.value); }  // NOLINT(performance-no-int-to-ptr)
 
 Handle wrap(HANDLE h) {
     // A process started without standard streams gets null for them.
