@@ -178,6 +178,9 @@ TEST_F(PlatformTest, OnlyRegularFilesOpenForReading) {
         {"", Fault::bad_name},
         // Past the system's limit for one name or a whole path.
         {name(std::string(300, 'n')), Fault::bad_name},
+        // Short names, but more than Windows allows in all; elsewhere just
+        // a folder that is not there.
+        {name(std::string(150, 'a') + "/" + std::string(150, 'b')), on_windows() ? Fault::bad_name : Fault::not_found},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
