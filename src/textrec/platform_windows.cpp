@@ -171,14 +171,15 @@ public:
         while (pending_.size() == taken_) {
             wchar_t wide[1024];
             std::size_t count = 0;
+            // Half a character may be left from the read before.
             if (high_surrogate_ != 0) wide[count++] = high_surrogate_;
-            high_surrogate_ = 0;
             DWORD got = 0;
             if (!::ReadConsoleW(console, wide + count, static_cast<DWORD>(std::size(wide) - count), &got, nullptr))
                 return -1;
             // Ctrl+C at the prompt returns nothing; the control handler has
             // decided what happens to the run.
             if (got == 0) continue;
+            high_surrogate_ = 0;
             count += got;
             if (wide[count - 1] >= 0xD800 && wide[count - 1] <= 0xDBFF) high_surrogate_ = wide[--count];
             pending_ = narrow(wide, count);
