@@ -1,0 +1,444 @@
+// The Windows half of the platform layer. Names arrive as UTF-8 and reach the
+// system through the wide-character calls; every handle is opened in binary
+// (the Windows API has no text mode) and is not inherited.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cwchar>
+#include <optional>
+#include <string>
+
+#include "platform.hpp"
+
+namespace platform {
+
+namespace {
+
+// A Handle holds the system's HANDLE as a number.
+HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle.value); }  // NOLINT(performance-no-int-to-ptr)
+
+Handle wrap(HANDLE h) {
+    // A process started without standard streams gets null for them.
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return Handle{};
+    return Handle{reinterpret_cast<std::intptr_t>(h)};
+}
+
+std::optional<std::wstring> widen(std::string_view text) {
+    if (text.empty()) return std::wstring();
+    const int size = static_cast<int>(text.size());
+    const int count = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    if (count <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(count), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), count);
+    return wide;
+}
+
+std::string narrow(const wchar_t* text, std::size_t length) {
+    if (length == 0) return {};
+    const int size = static_cast<int>(length);
+    const int count = ::WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
+    if (count <= 0) return {};
+    std::string utf8(static_cast<std::size_t>(count), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, size, utf8.data(), count, nullptr, nullptr);
+    return utf8;
+}
+
+std::string narrow(const std::wstring& text) { return narrow(text.data(), text.size()); }
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The name the system is given, or why there is none. Without the "\\?\"
+// prefix a name is limited to MAX_PATH characters once resolved; the limit is
+// checked here so that every build of the system (and Wine) refuses the same
+// names.
+struct SystemName {
+    std::wstring wide;
+    Fault fault = Fault::none;
+};
+
+SystemName system_name(const std::string& name) {
+    std::optional<std::wstring> wide = widen(name);
+    if (name.empty() || !wide) return {{}, Fault::bad_name};
+    if (!wide->starts_with(L"\\\\?\\")) {
+        const DWORD needed = ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+        // The count includes the terminating null.
+        if (needed == 0 || needed > MAX_PATH) return {{}, Fault::bad_name};
+    }
+    return {std::move(*wide), Fault::none};
+}
+
+Fault fault_of(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME: return Fault::not_found;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT: return Fault::access_denied;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_FILENAME_EXCED_RANGE:
+        case ERROR_DIRECTORY: return Fault::bad_name;
+        default: return Fault::failed;
+    }
+}
+
+bool names_directory(const std::wstring& wide) {
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Noted by the console control handler, read by every thread that polls.
+std::atomic<int> noted_signal{0};
+
+// Threads inside a write that may block (a pipe or a console), so that an
+// interrupt can cancel that write. A writer registers before it looks at the
+// note and the handler notes before it looks at the writers, so a write that
+// began before the interrupt is always seen and one that begins after it (a
+// last diagnostic) is never cancelled.
+constexpr int writer_slots = 8;
+std::atomic<HANDLE> blocked_writers[writer_slots];
+
+struct ThreadSelf {
+    HANDLE handle = ::OpenThread(THREAD_TERMINATE, FALSE, ::GetCurrentThreadId());
+    ~ThreadSelf() {
+        if (handle != nullptr) ::CloseHandle(handle);
+    }
+};
+
+std::atomic<HANDLE>* register_writer() {
+    thread_local ThreadSelf self;
+    if (self.handle == nullptr) return nullptr;
+    for (std::atomic<HANDLE>& slot : blocked_writers) {
+        HANDLE empty = nullptr;
+        if (slot.compare_exchange_strong(empty, self.handle)) {
+            if (noted_signal.load() == 0) return &slot;
+            slot.store(nullptr);
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Cancels the writes that were blocked when the interrupt came, again and
+// again for a short while: one may be just about to start.
+void cancel_blocked_writes() {
+    for (int round = 0; round < 400; ++round) {
+        bool any = false;
+        for (std::atomic<HANDLE>& slot : blocked_writers) {
+            HANDLE thread = slot.load();
+            if (thread == nullptr) continue;
+            any = true;
+            ::CancelSynchronousIo(thread);
+        }
+        if (!any) return;
+        ::Sleep(5);
+    }
+}
+
+BOOL WINAPI note_console_event(DWORD event) {
+    int signal_number = 0;
+    switch (event) {
+        case CTRL_C_EVENT: signal_number = 2; break;
+        case CTRL_BREAK_EVENT: signal_number = 15; break;
+        case CTRL_CLOSE_EVENT: signal_number = 1; break;
+        default: return FALSE;
+    }
+    int none = 0;
+    noted_signal.compare_exchange_strong(none, signal_number);
+    cancel_blocked_writes();
+    // The process ends as soon as this handler returns from a close, so it
+    // waits here while the run stops by itself (removing its unfinished
+    // file); Windows ends the process after about five seconds in any case.
+    if (event == CTRL_CLOSE_EVENT) ::Sleep(5000);
+    return TRUE;
+}
+
+// Console input is read as UTF-16 and handed on as UTF-8: reading a console
+// bytewise with the UTF-8 code page loses every character beyond ASCII on
+// many versions of Windows.
+class ConsoleReader {
+public:
+    std::int64_t read(HANDLE console, char* buffer, std::size_t n) {
+        while (pending_.size() == taken_) {
+            wchar_t wide[1024];
+            std::size_t count = 0;
+            // Half a character may be left from the read before.
+            if (high_surrogate_ != 0) wide[count++] = high_surrogate_;
+            DWORD got = 0;
+            if (!::ReadConsoleW(console, wide + count, static_cast<DWORD>(std::size(wide) - count), &got, nullptr))
+                return -1;
+            // Ctrl+C at the prompt returns nothing; the control handler has
+            // decided what happens to the run.
+            if (got == 0) continue;
+            high_surrogate_ = 0;
+            count += got;
+            if (wide[count - 1] >= 0xD800 && wide[count - 1] <= 0xDBFF) high_surrogate_ = wide[--count];
+            pending_ = narrow(wide, count);
+            taken_ = 0;
+        }
+        const std::size_t put = std::min(n, pending_.size() - taken_);
+        pending_.copy(buffer, put, taken_);
+        taken_ += put;
+        return static_cast<std::int64_t>(put);
+    }
+
+private:
+    std::string pending_;
+    std::size_t taken_ = 0;
+    wchar_t high_surrogate_ = 0;
+};
+
+bool is_console_input(HANDLE h) {
+    DWORD mode = 0;
+    DWORD events = 0;
+    return ::GetFileType(h) == FILE_TYPE_CHAR && ::GetConsoleMode(h, &mode) &&
+           ::GetNumberOfConsoleInputEvents(h, &events);
+}
+
+UINT saved_input_code_page = 0;
+UINT saved_output_code_page = 0;
+
+void restore_code_pages() {
+    if (saved_input_code_page != 0) ::SetConsoleCP(saved_input_code_page);
+    if (saved_output_code_page != 0) ::SetConsoleOutputCP(saved_output_code_page);
+}
+
+}  // namespace
+
+Opened open_for_reading(const std::string& name) {
+    const SystemName system = system_name(name);
+    if (system.fault != Fault::none) return {Handle{}, system.fault};
+    // Opening a named pipe that is busy fails at once; nothing here waits.
+    HANDLE h = ::CreateFileW(system.wide.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        // A directory cannot be opened this way at all; on other systems it
+        // opens and is refused as no regular file.
+        if (error == ERROR_ACCESS_DENIED && names_directory(system.wide)) return {Handle{}, Fault::not_regular};
+        return {Handle{}, fault_of(error)};
+    }
+    const Handle handle = wrap(h);
+    const std::optional<FileFacts> facts = file_facts(handle);
+    if (!facts || !facts->regular) {
+        ::CloseHandle(h);
+        return {Handle{}, Fault::not_regular};
+    }
+    return {handle, Fault::none};
+}
+
+Opened open_for_writing(const std::string& name) {
+    const SystemName system = system_name(name);
+    if (system.fault != Fault::none) return {Handle{}, system.fault};
+    // FILE_READ_ATTRIBUTES: file_facts asks which file this is.
+    HANDLE h = ::CreateFileW(system.wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return {wrap(h), Fault::none};
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ACCESS_DENIED) {
+        if (names_directory(system.wide)) return {Handle{}, Fault::failed};
+        // A file that may only be read (the read-only attribute, or the
+        // permissions) opens unchanged; the first write to it is refused.
+        h = ::CreateFileW(system.wide.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
+        if (h != INVALID_HANDLE_VALUE) return {wrap(h), Fault::none, true};
+    }
+    return {Handle{}, fault_of(error)};
+}
+
+bool close_file(Handle handle) { return handle.valid() && ::CloseHandle(native(handle)) != 0; }
+
+bool remove_file(const std::string& name) {
+    const SystemName system = system_name(name);
+    return system.fault == Fault::none && ::DeleteFileW(system.wide.c_str()) != 0;
+}
+
+std::optional<FileFacts> file_facts(Handle handle) {
+    if (!handle.valid()) return std::nullopt;
+    const HANDLE h = native(handle);
+    const DWORD type = ::GetFileType(h);
+    if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) return std::nullopt;
+    FileFacts facts;
+    BY_HANDLE_FILE_INFORMATION info{};
+    // Pipes and consoles have no file index: their id stays unknown.
+    if (type == FILE_TYPE_DISK && ::GetFileInformationByHandle(h, &info)) {
+        facts.id.volume = info.dwVolumeSerialNumber;
+        facts.id.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+        facts.id.known = true;
+        facts.regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+        facts.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    }
+    return facts;
+}
+
+bool truncate_file(Handle handle, std::uint64_t size) {
+    const HANDLE h = native(handle);
+    // SetEndOfFile cuts at the file pointer; the pointer is put back after,
+    // as a truncation elsewhere leaves it.
+    LARGE_INTEGER here{};
+    if (!::SetFilePointerEx(h, LARGE_INTEGER{}, &here, FILE_CURRENT)) return false;
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool cut = ::SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(h);
+    return ::SetFilePointerEx(h, here, nullptr, FILE_BEGIN) && cut;
+}
+
+bool try_lock_exclusive(Handle handle) {
+    OVERLAPPED whole_file{};
+    return ::LockFileEx(native(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                        &whole_file) != 0;
+}
+
+std::int64_t read_bytes(Handle handle, char* buffer, std::size_t n) {
+    const HANDLE h = native(handle);
+    static const HANDLE console_input =
+        is_console_input(::GetStdHandle(STD_INPUT_HANDLE)) ? ::GetStdHandle(STD_INPUT_HANDLE) : INVALID_HANDLE_VALUE;
+    if (h == console_input) {
+        static ConsoleReader reader;
+        return reader.read(h, buffer, n);
+    }
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, std::size_t{1} << 30));
+    DWORD got = 0;
+    if (::ReadFile(h, buffer, want, &got, nullptr)) return got;
+    // The writer of a pipe has gone: that is the end of the input.
+    if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    return -1;
+}
+
+Fault write_bytes(Handle handle, const char* bytes, std::size_t n, std::size_t& written) {
+    written = 0;
+    const HANDLE h = native(handle);
+    // Only a pipe or a console keeps a writer waiting for somebody else.
+    const bool may_block = ::GetFileType(h) != FILE_TYPE_DISK;
+    while (written < n) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n - written, std::size_t{1} << 30));
+        std::atomic<HANDLE>* slot = may_block ? register_writer() : nullptr;
+        DWORD put = 0;
+        const bool ok = ::WriteFile(h, bytes + written, want, &put, nullptr);
+        const DWORD error = ok ? NO_ERROR : ::GetLastError();
+        if (slot != nullptr) slot->store(nullptr);
+        written += put;
+        if (!ok)
+            return error == ERROR_OPERATION_ABORTED && noted_signal.load() != 0 ? Fault::interrupted : Fault::failed;
+        if (put == 0) return Fault::failed;
+    }
+    return Fault::none;
+}
+
+bool seek_to(Handle handle, std::uint64_t offset) {
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    return ::SetFilePointerEx(native(handle), position, nullptr, FILE_BEGIN) != 0;
+}
+
+Handle standard_input() { return wrap(::GetStdHandle(STD_INPUT_HANDLE)); }
+Handle standard_output() { return wrap(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+Handle standard_error() { return wrap(::GetStdHandle(STD_ERROR_HANDLE)); }
+
+bool is_terminal(Handle handle) {
+    // NUL is a character device too, but no console.
+    DWORD mode = 0;
+    return handle.valid() && ::GetFileType(native(handle)) == FILE_TYPE_CHAR && ::GetConsoleMode(native(handle), &mode);
+}
+
+bool input_is_interactive() { return is_terminal(standard_input()); }
+
+std::string stream_name(Handle handle, std::string_view fallback) {
+    if (!is_terminal(handle)) return std::string(fallback);
+    return is_console_input(native(handle)) ? "CONIN$" : "CONOUT$";
+}
+
+bool is_absolute(std::string_view name) {
+    if (name.size() >= 2 && is_separator(name[0]) && is_separator(name[1])) return true;  // UNC or \\?\ .
+    const bool drive = name.size() >= 3 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    return drive && name[1] == ':' && is_separator(name[2]);
+}
+
+bool starts_at_home(std::string_view name) { return name.size() >= 2 && name[0] == '~' && is_separator(name[1]); }
+
+std::optional<std::string> home_directory() {
+    for (const wchar_t* variable : {L"HOME", L"USERPROFILE"}) {
+        const wchar_t* value = ::_wgetenv(variable);
+        if (value != nullptr) return narrow(value, std::wcslen(value));
+    }
+    return std::nullopt;
+}
+
+std::string working_directory() {
+    const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) return {};
+    std::wstring wide(needed, L'\0');
+    const DWORD length = ::GetCurrentDirectoryW(needed, wide.data());
+    if (length == 0 || length >= needed) return {};
+    wide.resize(length);
+    return narrow(wide);
+}
+
+char separator() { return '\\'; }
+
+std::string full_name(const std::string& name) {
+    const std::optional<std::wstring> wide = widen(name);
+    if (name.empty() || !wide) return name;
+    const DWORD needed = ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return name;
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide->c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return name;
+    full.resize(length);
+    return narrow(full);
+}
+
+bool names_non_directory(const std::string& name) {
+    const SystemName system = system_name(name);
+    if (system.fault != Fault::none) return false;
+    // Opened, not asked by name, so that a symbolic link is followed to what
+    // it names (FILE_FLAG_BACKUP_SEMANTICS lets a directory be opened too).
+    HANDLE h = ::CreateFileW(system.wide.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    // A device such as NUL has no such information and is no directory.
+    const bool directory =
+        ::GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    ::CloseHandle(h);
+    return !directory;
+}
+
+int process_id() { return static_cast<int>(::GetCurrentProcessId()); }
+
+void prepare_process() {
+    // No message box for a drive without a disk: the open simply fails.
+    ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    // Names and answers typed at the console are UTF-8, as is every name
+    // the program gives back.
+    const UINT input_code_page = ::GetConsoleCP();
+    const UINT output_code_page = ::GetConsoleOutputCP();
+    if (input_code_page == 0 && output_code_page == 0) return;  // no console
+    if (input_code_page != CP_UTF8 && ::SetConsoleCP(CP_UTF8)) saved_input_code_page = input_code_page;
+    if (output_code_page != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) saved_output_code_page = output_code_page;
+    std::atexit(restore_code_pages);
+}
+
+InterruptGuard::InterruptGuard() {
+    noted_signal.store(0);
+    ::SetConsoleCtrlHandler(note_console_event, TRUE);
+}
+
+InterruptGuard::~InterruptGuard() { ::SetConsoleCtrlHandler(note_console_event, FALSE); }
+
+int noted_interrupt() { return noted_signal.load(std::memory_order_relaxed); }
+
+// Windows has no termination request to wait for: the pause reads its
+// answer from the input, and the end of the input ends the run.
+bool wait_for_termination_request(void (*)(void*), void*) { return false; }
+
+}  // namespace platform
