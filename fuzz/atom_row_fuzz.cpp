@@ -26,6 +26,18 @@ struct Outcome {
     std::string after;
 };
 
+// The next line, all of it however small the buffer, or "<end>".
+std::string whole_next_line(textrec::LineReader& file) {
+    textrec::Line line = file.next_line();
+    if (line.kind != textrec::LineKind::text) return "<end>";
+    std::string text(line.text);
+    while (line.cut) {
+        line = file.more_of_line();
+        text += line.text;
+    }
+    return text;
+}
+
 template <class Read>
 Outcome outcome(std::string_view bytes, std::size_t buffer_size, Read read) {
     textrec::LineReader file = textrec::LineReader::from_memory(bytes, scanout::scan_unit, "scan.out", buffer_size);
@@ -40,8 +52,7 @@ Outcome outcome(std::string_view bytes, std::size_t buffer_size, Read read) {
         o.failure = e.number();
         return o;
     }
-    const textrec::Line line = file.next_line();
-    o.after = line.kind == textrec::LineKind::text ? std::string(line.text) : "<end>";
+    o.after = whole_next_line(file);
     return o;
 }
 

@@ -55,6 +55,18 @@ AtomRow free_format_row(LineReader& file) {
     return row;
 }
 
+// The next line, all of it however small the buffer, or "<end>".
+std::string whole_next_line(textrec::LineReader& file) {
+    textrec::Line line = file.next_line();
+    if (line.kind != textrec::LineKind::text) return "<end>";
+    std::string text(line.text);
+    while (line.cut) {
+        line = file.more_of_line();
+        text += line.text;
+    }
+    return text;
+}
+
 template <class Read>
 Outcome outcome(std::string_view bytes, std::size_t buffer_size, Read read) {
     LineReader file = LineReader::from_memory(bytes, scanout::scan_unit, "scan.out", buffer_size);
@@ -63,8 +75,7 @@ Outcome outcome(std::string_view bytes, std::size_t buffer_size, Read read) {
         o.failure = failure->number();
         return o;
     }
-    const textrec::Line line = file.next_line();
-    o.after = line.kind == textrec::LineKind::text ? std::string(line.text) : "<end>";
+    o.after = whole_next_line(file);
     return o;
 }
 
