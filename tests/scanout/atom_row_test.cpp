@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iomanip>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -37,8 +39,9 @@ bool operator==(const Outcome& a, const Outcome& b) {
 }
 
 std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-    return os << "failure " << o.failure << ", " << o.row.IELE << ' ' << o.row.x << ' ' << o.row.y << ' ' << o.row.z
-              << (std::signbit(o.row.x) ? " (x negative)" : "") << ", then \"" << o.after << '"';
+    return os << std::setprecision(17) << "failure " << o.failure << ", " << o.row.IELE << ' ' << o.row.x << ' '
+              << o.row.y << ' ' << o.row.z << (std::signbit(o.row.x) ? " (x negative)" : "") << ", then \"" << o.after
+              << '"';
 }
 
 Outcome fails(int number) {
@@ -131,6 +134,9 @@ TEST(AtomRow, ReadsAsTheFreeFormatReadingDoes) {
         {"more than 15 significant digits",
          "1 6 0 1.2345678901234567 -0.10000000000000001 123456789012345678" + next,
          {0, {6, 1.2345678901234567, -0.10000000000000001, 123456789012345678.0}, " ------"}},
+        {"17 digits that one division would round wrongly",
+         "1 6 0 1309699.3227311577 0 0" + next,
+         {0, {6, 1309699.3227311577, 0.0, 0.0}, " ------"}},
         {"many decimals",
          "1 6 0 0.00000000000000000000000123 1.0000000000000000000000000 0" + next,
          {0, {6, 1.23e-24, 1.0, 0.0}, " ------"}},
@@ -141,9 +147,6 @@ TEST(AtomRow, ReadsAsTheFreeFormatReadingDoes) {
         {"text where an integer is due", "1 8.5x 0 0 0 0" + next, fails(59)},
         {"text in a row", "1 6 0 0.0 abc 0.0" + next, fails(59)},
         {"a rule where a row should be", " ------" + next, fails(59)},
-        {"17 significant digits",
-         "1 6 0 1309699.3227311577 0 0" + next,
-         {0, {6, 1309699.3227311577, 0.0, 0.0}, " ------"}},
         {"a 0x1A line where the row should be", "\x1A\n1 6 0 1.0 2.0 3.0\n", fails(24)},
         {"the file ends inside the row", "1 6 0 1.0 2.0\n", fails(24)},
         {"a 0x1A line inside the row", "1 6 0 1.0 2.0\n\x1A\n3.0\n", fails(24)},
@@ -154,9 +157,8 @@ TEST(AtomRow, ReadsAsTheFreeFormatReadingDoes) {
     }
 }
 
-// Gaussian's rows (values of four whole digits at most, so that blanks part
-// them) with one byte changed to a character that matters to either reading,
-// and sometimes a second line for a row that runs short.
+// Gaussian's rows (values below 1000, so that blanks part them) with one byte changed to a character that matters to
+// either reading, and sometimes a second line for a row that runs short.
 TEST(AtomRow, AgreesOnRowsWithOneByteChanged) {
     std::mt19937_64 rng(20261222u);
     const std::string characters = " -+.0123456789\t,/*'\"eDqx\r\x1a\n";
