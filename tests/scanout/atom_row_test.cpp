@@ -157,8 +157,9 @@ TEST(AtomRow, ReadsAsTheFreeFormatReadingDoes) {
     }
 }
 
-// Gaussian's rows (values below 1000, so that blanks part them) with one byte changed to a character that matters to
-// either reading, and sometimes a second line for a row that runs short.
+// Gaussian's rows (values below 1000, so that blanks part them) with one
+// byte changed to a character that matters to either reading, and sometimes
+// a second line for a row that runs short.
 TEST(AtomRow, AgreesOnRowsWithOneByteChanged) {
     std::mt19937_64 rng(20261222u);
     const std::string characters = " -+.0123456789\t,/*'\"eDqx\r\x1a\n";
