@@ -83,6 +83,25 @@ INSTANTIATE_TEST_SUITE_P(Answers, TerminalPause,
                                     (std::string(info.param.meaning) == "normal end" ? "normal" : "immediate");
                          });
 
+// An answer longer than the 79 characters the pause reads is read to its
+// line end: nothing of it is left at the terminal for the shell to run. The
+// program runs from a shell script that reads the terminal's next line after
+// it, as the user's shell would.
+TEST(Terminal, PauseAnswerLongerThan79CharactersIsReadToItsLineEnd) {
+    TempDir dir;
+    jobfixture::write_job(dir.path());
+    const std::filesystem::path script = dir / "session.sh";
+    testsupport::write_file(script, "#!/bin/sh\n'" + testsupport::program_path().string() +
+                                        "'\nstatus=$?\nread -r next\necho \"[$status] next: $next\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    PtySession term(script, dir.path());
+    answer_questions(term);
+    const std::string answer = std::string(79, 'x') + " and the rest of the line";
+    term.type_raw(answer + "\n" + "the next line\n");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(term.screen(), expected_screen(answer) + "the next line\n[0] next: the next line\n");
+}
+
 // A diagnostic about the console names the terminal device as its file.
 TEST(Terminal, EndOfInputNamesTheTerminalDevice) {
     struct Case {

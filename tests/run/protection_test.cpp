@@ -1,0 +1,499 @@
+// Nothing the user owns is destroyed by a run: a point file never overwrites
+// an input, two runs on one template never write the same files at once,
+// every signal, file size limit and memory shortage ends the run with its
+// message and whole files only, and a scan output cut while it is read is a
+// read failure. Each case runs the real program in a temporary directory and
+// checks standard error, the exit status and the bytes of every file left.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "job_fixture.hpp"
+#include "support/program_runner.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace jobfixture;
+using namespace std::chrono_literals;
+using testsupport::read_file;
+using testsupport::RunOptions;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+std::string absolute(const TempDir& dir) { return fs::canonical(dir.path()).string() + "/"; }
+
+std::string diagnostic(int number, std::string_view message, int unit, std::string_view file) {
+    return "parvolite: severe (" + std::to_string(number) + "): " + std::string(message) + ", unit " +
+           std::to_string(unit) + ", file " + std::string(file) + "\n";
+}
+
+// Four digits, more above 9999.
+std::string number4(int point) {
+    std::string n = std::to_string(point);
+    return std::string(n.size() < 4 ? 4 - n.size() : 0, '0') + n;
+}
+
+std::string point_name(std::string_view base, int point) { return std::string(base) + number4(point) + ".gjf"; }
+
+std::string generating(int from, int to, std::string_view base) {
+    std::string lines;
+    for (int k = from; k <= to; ++k) lines += " Generating " + point_name(base, k) + "\n";
+    return lines;
+}
+
+// Mode 0 with no prefix: a point file is the template's head, the geometry
+// and the template's tail.
+std::string mode0_answers(std::string_view scan, std::string_view tmpl) { return answers(scan, tmpl, "0", ""); }
+std::string water_point(int point) { return head_plain + std::string(geometry[point - 1]) + tail; }
+
+// A scan output of `tables` one-atom tables, and the point file of each.
+constexpr std::string_view carbon_row = "      1          6           0        0.100000    0.200000   -0.300000\n";
+const std::string carbon_table = zmatrix_table(carbon_row);
+const std::string carbon_point = head_plain + "C     0.10000000  0.20000000 -0.30000000\n" + tail;
+std::string carbon_scan_head() { return std::string(scan_prologue) + " NAtoms=    1 NActive=    1\n"; }
+std::string carbon_scan(int tables) {
+    std::string scan = carbon_scan_head();
+    for (int k = 0; k < tables; ++k) scan += carbon_table;
+    return scan;
+}
+
+// A template name long enough that a few thousand " Generating " lines
+// outgrow the console's buffer and a pipe together.
+const std::string long_base = std::string(140, 'p');
+const std::string long_template = long_base + ".gjf";
+constexpr int many_points = 3000;
+
+// Writes the carbon job with the long template name into `dir`.
+void write_many_point_job(const fs::path& dir) {
+    write_file(dir / scan_name, carbon_scan(many_points));
+    write_file(dir / long_template, template_text);
+}
+
+// The point files `base`0001.gjf on in `dir`: each of 1 to `whole` holds
+// `bytes(k)`, and none after `last` exists.
+void expect_point_files(const fs::path& dir, std::string_view base, int whole, int last,
+                        const std::function<std::string(int)>& bytes) {
+    for (int k = 1; k <= whole; ++k) {
+        const fs::path file = dir / point_name(base, k);
+        ASSERT_TRUE(fs::exists(file)) << "point " << k;
+        ASSERT_TRUE(read_file(file) == bytes(k)) << "point " << k << " is not whole";
+    }
+    for (int k = last + 1; k <= last + 2; ++k) EXPECT_FALSE(fs::exists(dir / point_name(base, k))) << "point " << k;
+}
+
+// After a run stopped part-way with `stop` on standard error: the files left
+// are points 1 to m, each whole, and the message either names point m + 1 as
+// removed or ends with `plain_end`. Returns m.
+int expect_stopped_with_whole_files(const TempDir& dir, std::string_view base, int points, const std::string& err,
+                                    const std::string& stop, const std::string& plain_end,
+                                    const std::function<std::string(int)>& bytes) {
+    int m = 0;
+    while (m < points && fs::exists(dir / point_name(base, m + 1))) ++m;
+    const std::string removed = absolute(dir) + point_name(base, m + 1);
+    if (err != stop + plain_end) {
+        EXPECT_EQ(err, stop + "; the incomplete file " + removed + " was removed\n");
+    }
+    expect_point_files(dir.path(), base, m, m, bytes);
+    return m;
+}
+
+// Standard output as a FIFO that the test reads only when it chooses: once
+// the FIFO is full, the program's next write to standard output blocks.
+class HeldConsole {
+public:
+    explicit HeldConsole(const fs::path& path) : path_(path) {
+        if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo");
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) throw std::runtime_error("open FIFO");
+    }
+    ~HeldConsole() { ::close(fd_); }
+    HeldConsole(const HeldConsole&) = delete;
+    HeldConsole& operator=(const HeldConsole&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+    // The FIFO has no room left: a writer of it is blocked. Asked of a
+    // writing end of its own, opened and closed at once.
+    bool full() const {
+        const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0) return false;
+        pollfd p{writer, POLLOUT, 0};
+        const bool no_room = ::poll(&p, 1, 0) == 0;
+        ::close(writer);
+        return no_room;
+    }
+
+    // Reads until the program closes its end, ending its pause with signal 15
+    // once the kill hint has come. Gives up after ten seconds.
+    std::string drain(int pid) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        bool hint_answered = false;
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd_, POLLIN, 0};
+            ::poll(&p, 1, 100);
+            char buf[65536];
+            const ssize_t got = ::read(fd_, buf, sizeof buf);
+            if (got == 0) break;
+            if (got > 0) received_.append(buf, static_cast<std::size_t>(got));
+            if (!hint_answered && received_.ends_with(kill_hint(pid))) {
+                ::kill(pid, SIGTERM);
+                hint_answered = true;
+            }
+        }
+        return received_;
+    }
+
+private:
+    fs::path path_;
+    int fd_ = -1;
+    std::string received_;
+};
+
+RunOptions::Stage once(std::function<bool(int)> when, std::function<void(int)> action) {
+    return {"", std::move(action), "", std::move(when)};
+}
+
+void set_limit(int pid, __rlimit_resource resource, rlim_t bytes) {
+    const rlimit limit{bytes, bytes};
+    ASSERT_EQ(::prlimit(pid, resource, &limit, nullptr), 0);
+}
+
+// A point file that is one of the inputs, by the same name, a symbolic or a
+// hard link, ends the run before the file is touched.
+TEST(Protection, PointFileThatIsAnInputEndsTheRunAndLeavesItUntouched) {
+    enum class Link { none, symbolic, hard };
+    struct Case {
+        const char* what;
+        std::string scan;
+        Link link;
+        bool to_template;  // the link leads to the template, not the scan output
+        int point;         // the point file that is an input
+    };
+    const Case cases[] = {
+        {"scan output named as the first point file", "sp0001.gjf", Link::none, false, 1},
+        {"symbolic link to the scan output", "scan.out", Link::symbolic, false, 2},
+        {"hard link to the scan output", "scan.out", Link::hard, false, 3},
+        {"symbolic link to the template", "scan.out", Link::symbolic, true, 2},
+        {"hard link to the template", "scan.out", Link::hard, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_file(dir / c.scan, scan_output());
+        write_file(dir / "sp.gjf", template_text);
+        const std::string input = c.to_template ? "sp.gjf" : c.scan;
+        const std::string point = point_name("sp", c.point);
+        if (c.link == Link::symbolic) fs::create_symlink(input, dir / point);
+        if (c.link == Link::hard) fs::create_hard_link(dir / input, dir / point);
+
+        const auto r = testsupport::run_program(dir.path(), mode0_answers(c.scan, "sp.gjf"));
+        const std::string abs = absolute(dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "parvolite: " + abs + point + " is the same file as " +
+                             (c.to_template ? "the template " : "the scan output ") + abs + input +
+                             "; it was left untouched\n");
+        EXPECT_EQ(r.out, dialogue(0) + generating(1, c.point, "sp"));
+        EXPECT_EQ(read_file(dir / c.scan), scan_output());
+        EXPECT_EQ(read_file(dir / "sp.gjf"), template_text);
+        EXPECT_EQ(fs::is_symlink(dir / point), c.link == Link::symbolic);
+        if (c.link == Link::hard) {
+            EXPECT_EQ(fs::hard_link_count(dir / input), 2u);
+        }
+        expect_point_files(dir.path(), "sp", c.point - 1, c.point, water_point);
+    }
+}
+
+// A second run on a template that a run is generating from is refused before
+// its first point file. The first run is held inside its generation by a full
+// standard output while the second one runs; every file is then the first
+// run's (the second asks for mode 3, whose files differ).
+TEST(Protection, SecondRunOnTheSameTemplateIsRefusedAndWritesNothing) {
+    TempDir dir;
+    write_many_point_job(dir.path());
+    HeldConsole console(dir / "console");
+    RunOptions options;
+    options.stdout_file = console.path();
+    testsupport::RunResult second;
+    std::string first_out;
+    options.stages = {once([&](int) { return console.full(); },
+                           [&](int pid) {
+                               second =
+                                   testsupport::run_program(dir.path(), answers(scan_name, long_template, "3", "b"));
+                               first_out = console.drain(pid);
+                           })};
+    const auto first = testsupport::run_program(dir.path(), mode0_answers(scan_name, long_template), options);
+
+    ASSERT_EQ(first.stages_run, 1);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, "parvolite: the template " + absolute(dir) + long_template +
+                              " is in use by another parvolite run; no file was written\n");
+    EXPECT_EQ(second.out, dialogue(3));
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err, "");
+    EXPECT_TRUE(first_out == dialogue(0) + generating(1, many_points, long_base) + std::string(closing) +
+                                 std::string(pause_banner) + kill_hint(first.pid));
+    expect_point_files(dir.path(), long_base, many_points, many_points, [](int) { return carbon_point; });
+    EXPECT_FALSE(fs::exists(dir / "b0001.chk"));
+}
+
+// SIGHUP (the terminal closed) is handled as SIGINT and SIGTERM are, and
+// every one of them ends a run whose write is blocked, whether on a point
+// file (a FIFO nobody reads) or on standard output (a full pipe): within a
+// second, with 128 + the signal and whole files only.
+TEST(Protection, SignalsEndABlockedRunAtOnceWithWholeFilesOnly) {
+    enum class Blocked { point_file, console };
+    struct Case {
+        const char* what;
+        int sig;
+        Blocked blocked;
+    };
+    const Case cases[] = {
+        {"SIGHUP, point file blocked", SIGHUP, Blocked::point_file},
+        {"SIGHUP, standard output blocked", SIGHUP, Blocked::console},
+        {"SIGTERM, standard output blocked", SIGTERM, Blocked::console},
+        {"SIGINT, standard output blocked", SIGINT, Blocked::console},
+    };
+    // Points larger than the write buffer and a FIFO together.
+    constexpr int big_atoms = 20000;
+    std::string big_rows;
+    std::string big_geometry;
+    for (int i = 0; i < big_atoms; ++i) {
+        big_rows += carbon_row;
+        big_geometry += "C     0.10000000  0.20000000 -0.30000000\n";
+    }
+    const std::string big_point = head_plain + big_geometry + tail;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const bool at_point = c.blocked == Blocked::point_file;
+        std::optional<HeldConsole> held;
+        RunOptions options;
+        options.timeout = 10s;
+        std::string base = long_base;
+        if (at_point) {
+            base = "water_sp";
+            std::string scan(scan_prologue);
+            scan += " NAtoms=   " + std::to_string(big_atoms) + "\n";
+            for (int k = 0; k < 3; ++k) scan += zmatrix_table(big_rows);
+            write_file(dir / scan_name, scan);
+            write_file(dir / template_name, template_text);
+            held.emplace(dir / point_name(base, 2));
+        } else {
+            write_many_point_job(dir.path());
+            held.emplace(dir / "console");
+            options.stdout_file = held->path();
+        }
+        std::chrono::steady_clock::time_point signalled;
+        options.stages = {once([&](int) { return held->full(); },
+                               [&](int pid) {
+                                   signalled = std::chrono::steady_clock::now();
+                                   ::kill(pid, c.sig);
+                               })};
+        const auto r = testsupport::run_program(
+            dir.path(), mode0_answers(scan_name, at_point ? std::string(template_name) : long_template), options);
+        const auto took = std::chrono::steady_clock::now() - signalled;
+
+        ASSERT_EQ(r.stages_run, 1);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 128 + c.sig);
+        EXPECT_LT(took, 1s);
+        const std::string stop = "parvolite: interrupted by signal " + std::to_string(c.sig);
+        if (at_point) {
+            EXPECT_EQ(r.err, stop + "; the incomplete file " + absolute(dir) + point_name(base, 2) + " was removed\n");
+            EXPECT_EQ(r.out, dialogue(0) + generating(1, 2, base));
+            expect_point_files(dir.path(), base, 1, 1, [&](int) { return big_point; });
+        } else {
+            const int whole = expect_stopped_with_whole_files(
+                dir, base, many_points, r.err, stop, "; no file was being written\n", [](int) { return carbon_point; });
+            EXPECT_GT(whole, 0);
+            EXPECT_LT(whole, many_points);
+        }
+    }
+}
+
+// A file size limit fails a point file's write part-way through a line, as a
+// full disk does: diagnostic 38 for the file, a note that it is incomplete,
+// and the file ends after its last whole line. The limit is set on the
+// running program, at the prefix prompt or once a good many point files are
+// written (the program held by a full standard output).
+TEST(Protection, FileSizeLimitIsDiagnostic38AndTheFileEndsAfterItsLastWholeLine) {
+    struct Case {
+        const char* what;
+        rlim_t limit;
+        bool during_generation;
+    };
+    // A point file is its 480-byte head (six 80-byte lines), one 41-byte
+    // atom line and its tail.
+    const Case cases[] = {
+        {"inside the atom line, from the start", 500, false},
+        {"at the end of the head, from the start", 480, false},
+        {"inside the atom line, set during the generation", 500, true},
+    };
+    const std::size_t kept = 480;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_many_point_job(dir.path());
+        std::optional<HeldConsole> held;
+        std::string out;
+        RunOptions options;
+        std::string input = mode0_answers(scan_name, long_template);
+        if (c.during_generation) {
+            held.emplace(dir / "console");
+            options.stdout_file = held->path();
+            options.stages = {once([&](int) { return held->full(); },
+                                   [&](int pid) {
+                                       set_limit(pid, RLIMIT_FSIZE, c.limit);
+                                       out = held->drain(pid);
+                                   })};
+        } else {
+            input.pop_back();  // the prefix is typed once the limit is set
+            options.stages = {
+                {std::string(prefix_prompt), [&](int pid) { set_limit(pid, RLIMIT_FSIZE, c.limit); }, "\n", nullptr}};
+        }
+        const auto r = testsupport::run_program(dir.path(), input, options);
+        if (!c.during_generation) out = r.out;
+
+        ASSERT_EQ(r.stages_run, 1);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 38);
+        int failed = 1;
+        while (failed < many_points && fs::exists(dir / point_name(long_base, failed + 1))) ++failed;
+        if (c.during_generation) {
+            EXPECT_GT(failed, 1);
+        }
+        const std::string name = absolute(dir) + point_name(long_base, failed);
+        EXPECT_EQ(r.err,
+                  diagnostic(38, "error during write", 20, name) + "parvolite: note: " + name + " is incomplete\n");
+        EXPECT_EQ(out, dialogue(0) + generating(1, failed, long_base));
+        EXPECT_EQ(read_file(name), carbon_point.substr(0, kept));
+        expect_point_files(dir.path(), long_base, failed - 1, failed, [](int) { return carbon_point; });
+    }
+}
+
+// Memory running out anywhere from the opening of the scan output to the
+// last point ends the run with status 1 and "out of memory", and removes and
+// names the file being written; no run dies, and no partial file is left.
+// The address space is limited at the prefix prompt, a little above what the
+// program then uses.
+TEST(Protection, AddressSpaceLimitSweepEndsNormallyOrOutOfMemoryWithWholeFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#endif
+    // How many points each run that ran out of memory had begun.
+    std::set<int> begun_when_out;
+    bool ended_normally = false;
+    std::vector<rlim_t> sweep_kib;
+    for (rlim_t kib = 0; kib <= 1024; kib += 16) sweep_kib.push_back(kib);
+    sweep_kib.push_back(65536);
+    for (const rlim_t extra_kib : sweep_kib) {
+        SCOPED_TRACE(std::to_string(extra_kib) + " KiB above the program's address space");
+        TempDir dir;
+        write_job(dir.path());
+        RunOptions options;
+        options.stages = {{std::string(prefix_prompt),
+                           [&](int pid) {
+                               std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+                               rlim_t pages = 0;
+                               statm >> pages;
+                               set_limit(pid, RLIMIT_AS, pages * ::sysconf(_SC_PAGESIZE) + extra_kib * 1024);
+                           },
+                           "\n", nullptr}};
+        std::string input = mode0_answers(scan_name, template_name);
+        input.pop_back();  // the prefix is typed once the limit is set
+        const auto r = testsupport::run_program(dir.path(), input, options);
+        ASSERT_EQ(r.stages_run, 1);
+        ASSERT_EQ(r.signal, 0) << r.err;
+        if (r.status == 0) {
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out, dialogue(0) + generating(1, 3, "water_sp") + std::string(closing) +
+                                 std::string(pause_banner) + kill_hint(r.pid));
+            expect_point_files(dir.path(), "water_sp", 3, 3, water_point);
+            ended_normally = true;
+        } else {
+            ASSERT_EQ(r.status, 1) << r.err;
+            const int whole = expect_stopped_with_whole_files(dir, "water_sp", 3, r.err, "parvolite: out of memory",
+                                                              "\n", water_point);
+            // The point begun last is the one whose file is gone.
+            EXPECT_TRUE(r.out == dialogue(0) + generating(1, whole, "water_sp") ||
+                        r.out == dialogue(0) + generating(1, whole + 1, "water_sp"))
+                << r.out;
+            begun_when_out.insert(
+                static_cast<int>((r.out.size() - dialogue(0).size()) / generating(1, 1, "water_sp").size()));
+        }
+    }
+    // The sweep runs out of memory before the generation and at a point, and
+    // has room enough at its end.
+    EXPECT_TRUE(ended_normally);
+    EXPECT_TRUE(begun_when_out.contains(0));
+    EXPECT_TRUE(begun_when_out.contains(1));
+}
+
+// A scan output cut at a table boundary while it is read, once point 5 is
+// written, ends with a read failure after the tables still in it, each point
+// file whole; one that grows is read to its new end.
+TEST(Protection, ScanOutputCutWhileReadIsAReadFailureAndOneThatGrowsIsReadOn) {
+    struct Case {
+        const char* what;
+        int tables;
+        int tables_after;  // the tables the file holds after the change
+    };
+    const Case cases[] = {
+        {"cut to half", 20000, 10000},
+        {"grown", 4000, 4100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path scan = dir / scan_name;
+        write_file(scan, carbon_scan(c.tables));
+        write_file(dir / template_name, template_text);
+        RunOptions options;
+        const fs::path fifth = dir / point_name("water_sp", 5);
+        options.stages = {once([&](int) { return fs::exists(fifth); },
+                               [&](int) {
+                                   if (c.tables_after < c.tables) {
+                                       fs::resize_file(
+                                           scan, carbon_scan_head().size() + carbon_table.size() * c.tables_after);
+                                   } else {
+                                       std::ofstream more(scan, std::ios::binary | std::ios::app);
+                                       for (int k = c.tables; k < c.tables_after; ++k) more << carbon_table;
+                                   }
+                               })};
+        const auto r = testsupport::run_program(dir.path(), mode0_answers(scan_name, template_name), options);
+
+        ASSERT_EQ(r.stages_run, 1);
+        const std::string out = dialogue(0) + generating(1, c.tables_after, "water_sp");
+        if (c.tables_after < c.tables) {
+            EXPECT_EQ(r.status, 39);
+            EXPECT_EQ(r.err, diagnostic(39, "error during read", 10, absolute(dir) + std::string(scan_name)));
+            EXPECT_TRUE(r.out == out) << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
+        } else {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(r.out == out + std::string(closing) + std::string(pause_banner) + kill_hint(r.pid));
+        }
+        expect_point_files(dir.path(), "water_sp", c.tables_after, c.tables_after, [](int) { return carbon_point; });
+    }
+}
+
+}  // namespace
