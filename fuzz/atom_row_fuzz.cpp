@@ -3,7 +3,7 @@
 // diagnostic, and leave the file at the same line.
 //
 // Input: one byte choosing the read buffer ('0' the usual one, '1' 64 bytes,
-// '2' 16, '3' 2: rows come cut), then the scan output from the row on.
+// '2' 16, '3' the smallest: rows come cut), then the scan output from the row on.
 
 #include <bit>
 #include <cstddef>
@@ -68,7 +68,7 @@ scanout::AtomRow free_format_row(textrec::LineReader& file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const std::size_t buffers[] = {textrec::LineReader::file_buffer_size, 64, 16, 2};
+    const std::size_t buffers[] = {textrec::LineReader::file_buffer_size, 64, 16, textrec::LineReader::min_buffer_size};
     const std::size_t buffer_size = buffers[data[0] % 4];
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
