@@ -3,7 +3,8 @@
 // diagnostic, and leave the file at the same line.
 //
 // Input: one byte choosing the read buffer ('0' the usual one, '1' 64 bytes,
-// '2' 16, '3' the smallest: rows come cut), then the scan output from the row on.
+// '2' 16, '3' the smallest: rows come cut), then the scan output from the
+// row on.
 
 #include <bit>
 #include <cstddef>
