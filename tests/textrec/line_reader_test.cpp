@@ -303,7 +303,8 @@ TEST(CutLines, ReadAsTheModelSaysAtEveryBufferSizeAndShift) {
                         if (!want && model.at_end()) break;
                     }
                     ASSERT_EQ(whole_line(reader), std::nullopt);
-                    for (const std::size_t width : {std::size_t{3}, std::size_t{200}}) {
+                    // Widths below, at and above every part's length.
+                    for (const std::size_t width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 200}) {
                         model.tostart();
                         reader.tostart();
                         for (auto want = model.read();; want = model.read()) {
