@@ -51,6 +51,7 @@ extern "C" void note_termination(int) { termination_caught = 1; }
 }  // namespace
 
 Opened open_for_reading(const std::string& name) {
+    if (name.empty()) return {Handle{}, Fault::bad_name};
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return {Handle{}, fault_of(errno)};
@@ -66,6 +67,7 @@ Opened open_for_reading(const std::string& name) {
 }
 
 Opened open_for_writing(const std::string& name) {
+    if (name.empty()) return {Handle{}, Fault::bad_name};
     // O_NONBLOCK stays: it changes nothing for regular files, and a FIFO or
     // device that is not ready is waited for in write_bytes.
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);

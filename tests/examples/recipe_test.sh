@@ -57,10 +57,11 @@ for where in README manual; do
     fail "$where: the recipe ended with status $status"
   fi
   [[ $(cat "$dir/out") == 24 ]] || fail "$where: the recipe printed '$(cat "$dir/out")', not the status 24"
-  # Standard error holds the program's diagnostic and nothing else.
+  # Standard error holds the program's diagnostic, after the note on the
+  # missing atom count, and nothing else.
   if ! grep -qx 'parvolite: severe (24): end-of-file during read, unit 10, file .*/scan.out' "$dir/err" ||
-    [[ $(wc -l <"$dir/err") != 1 ]]; then
-    fail "$where: standard error is not the diagnostic alone: $(cat "$dir/err")"
+    [[ $(grep -cv '^parvolite: note: ' "$dir/err") != 1 ]]; then
+    fail "$where: standard error is not the diagnostic and its notes: $(cat "$dir/err")"
   fi
 done
 
