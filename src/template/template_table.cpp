@@ -28,11 +28,4 @@ TemplateTable analyse_template(textrec::LineReader& file) {
     return table;
 }
 
-TemplateTable analyse_template_file(std::string_view path) {
-    textrec::LineReader file = textrec::LineReader::openold(path, template_unit);
-    TemplateTable table = analyse_template(file);
-    textrec::closefile(file);
-    return table;
-}
-
 }  // namespace template_

@@ -36,7 +36,4 @@ inline constexpr int template_unit = 11;
 // Reads an open template twice (count, then fill) and finds its sections.
 TemplateTable analyse_template(textrec::LineReader& file);
 
-// Opens the template (unit 11), analyses it and closes it again.
-TemplateTable analyse_template_file(std::string_view path);
-
 }  // namespace template_

@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "support/reader_fixture.hpp"
@@ -70,39 +68,8 @@ TEST(Template, EntriesAreCutAndPaddedTo79Columns) {
     EXPECT_EQ(t.entry(1).view(), std::string(78, 'a') + "b");
     EXPECT_EQ(t.entry(2).view(), "\tx\r" + std::string(76, ' '));
     EXPECT_EQ(t.entry(3).view(), "short" + std::string(74, ' '));
-}
-
-// The descriptors of this process that refer to `path`.
-int descriptors_open_on(const std::filesystem::path& path) {
-    int count = 0;
-    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        const std::filesystem::path target = std::filesystem::read_symlink(fd.path(), ec);
-        if (!ec && target == path) ++count;
-    }
-    return count;
-}
-
-TEST(Template, FileIsOpenedAsUnit11AndClosedAgain) {
-    testsupport::TempDir dir;
-    const std::filesystem::path path = std::filesystem::canonical(dir.path()) / "t.gjf";
-    testsupport::write_file(path, usual);
-    {
-        // The check sees an open template.
-        LineReader open = LineReader::openold(path.string(), template_::template_unit);
-        ASSERT_EQ(descriptors_open_on(path), 1);
-    }
-    const template_::TemplateTable t = template_::analyse_template_file(path.string());
-    EXPECT_EQ(t.NLINE, 10);
-    EXPECT_EQ(t.IGEOMSTART, 7);
-    EXPECT_EQ(descriptors_open_on(path), 0);
-
-    const auto failure =
-        testsupport::failure_of([&] { template_::analyse_template_file((dir / "none.gjf").string()); });
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->number(), 29);
-    EXPECT_EQ(failure->unit(), 11);
-    EXPECT_EQ(failure->file(), (dir / "none.gjf").string());
+    // The first line was cut, for the note that says so.
+    EXPECT_EQ(t.cut_lines, std::vector<std::int32_t>{1});
 }
 
 }  // namespace
