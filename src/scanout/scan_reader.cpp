@@ -2,19 +2,13 @@
 
 #include "textrec/console.hpp"
 #include "textrec/failure.hpp"
+#include "textrec/fast_paths.hpp"
 #include "textrec/fixed_text.hpp"
 #include "textrec/freeread.hpp"
 
 namespace scanout {
 
 namespace {
-
-// The build option PARVOLITE_PLAIN_TWINS keeps every fast path off.
-#if defined(PARVOLITE_PLAIN_TWINS)
-constexpr bool use_fast_paths = false;
-#else
-constexpr bool use_fast_paths = true;
-#endif
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -138,7 +132,7 @@ bool next_block(textrec::LineReader& file) {
 }
 
 AtomRow next_atom_row(textrec::LineReader& file) {
-    if (use_fast_paths) {
+    if (textrec::use_fast_paths) {
         const textrec::Line line = file.next_line();
         AtomRow row;
         if (line.kind == textrec::LineKind::end) file.fail(textrec::diag::end_of_file);

@@ -4,18 +4,13 @@
 #include <utility>
 
 #include "failure.hpp"
+#include "fast_paths.hpp"
 #include "names.hpp"
 
 namespace textrec {
 
 namespace {
 constexpr char end_mark = 0x1A;
-// The build option PARVOLITE_PLAIN_TWINS keeps every fast path off.
-#if defined(PARVOLITE_PLAIN_TWINS)
-constexpr bool use_fast_paths = false;
-#else
-constexpr bool use_fast_paths = true;
-#endif
 constexpr Line failed_line() { return {LineKind::failed, {}, false}; }
 }  // namespace
 

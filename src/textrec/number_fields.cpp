@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "fast_paths.hpp"
+
 namespace textrec {
 
 namespace {
@@ -19,13 +21,6 @@ int right_align(char* out, const char* text, int n, int w) {
     }
     return w;
 }
-
-// The build option PARVOLITE_PLAIN_TWINS keeps every fast path off.
-#if defined(PARVOLITE_PLAIN_TWINS)
-constexpr bool use_fast_paths = false;
-#else
-constexpr bool use_fast_paths = true;
-#endif
 
 constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
