@@ -30,10 +30,10 @@ struct ReaderSetup {
 };
 
 // The setups the line rules are checked under: a real file, memory with the
-// file buffer, and memory with buffers so small that most lines come cut and
-// every line end meets a buffer end somewhere.
+// file buffer, and memory with buffers so small (the smallest there is) that
+// most lines come cut and every line end meets a buffer end somewhere.
 inline constexpr ReaderSetup reader_setups[] = {
-    {Source::file}, {Source::memory}, {Source::memory, 7}, {Source::memory, 2}};
+    {Source::file}, {Source::memory}, {Source::memory, 7}, {Source::memory, textrec::LineReader::min_buffer_size}};
 
 inline std::string setup_name(const ReaderSetup& setup) {
     std::string name = source_name(setup.source);

@@ -138,7 +138,8 @@ std::string reference_field(double value, int w, int d) {
     if (d == 0) body += '.';
     if (std::signbit(value) && body.find_first_of("123456789") != std::string::npos) {
         const bool sign_for_zero = static_cast<int>(body.size()) == w && body.starts_with("0.");
-        body = "-" + body.substr(sign_for_zero ? 1 : 0);
+        if (sign_for_zero) body.erase(0, 1);
+        body.insert(0, 1, '-');
     }
     return fit(body);
 }
@@ -228,7 +229,7 @@ TEST(NumberField, GeometryFieldAgreesWithPrintfOnRandomValues) {
         char text[400];
         std::snprintf(text, sizeof text, "%.8f", std::fabs(value));
         std::string body = text;
-        if (std::signbit(value) && body.find_first_of("123456789") != std::string::npos) body = "-" + body;
+        if (std::signbit(value) && body.find_first_of("123456789") != std::string::npos) body.insert(0, 1, '-');
         const std::string want = body.size() > 12 ? std::string(12, '*') : std::string(12 - body.size(), ' ') + body;
         ASSERT_EQ(fixed_point(value), want) << testing::PrintToString(value);
     }
