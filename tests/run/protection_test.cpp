@@ -114,18 +114,18 @@ int expect_stopped_with_whole_files(const TempDir& dir, std::string_view base, i
     return m;
 }
 
-// Standard output as a FIFO that the test reads only when it chooses: once
-// the FIFO is full, the program's next write to standard output blocks.
-class HeldConsole {
+// A FIFO, as standard output or as a point file, that the test reads only
+// when it chooses: once it is full, the program's next write to it blocks.
+class HeldFifo {
 public:
-    explicit HeldConsole(const fs::path& path) : path_(path) {
+    explicit HeldFifo(const fs::path& path) : path_(path) {
         if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo");
         fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ < 0) throw std::runtime_error("open FIFO");
     }
-    ~HeldConsole() { ::close(fd_); }
-    HeldConsole(const HeldConsole&) = delete;
-    HeldConsole& operator=(const HeldConsole&) = delete;
+    ~HeldFifo() { ::close(fd_); }
+    HeldFifo(const HeldFifo&) = delete;
+    HeldFifo& operator=(const HeldFifo&) = delete;
 
     const fs::path& path() const { return path_; }
 
@@ -166,6 +166,7 @@ private:
     std::string received_;
 };
 
+// A stage that runs `action` once `when` holds.
 RunOptions::Stage once(std::function<bool(int)> when, std::function<void(int)> action) {
     return {"", std::move(action), "", std::move(when)};
 }
@@ -227,7 +228,7 @@ TEST(Protection, PointFileThatIsAnInputEndsTheRunAndLeavesItUntouched) {
 TEST(Protection, SecondRunOnTheSameTemplateIsRefusedAndWritesNothing) {
     TempDir dir;
     write_many_point_job(dir.path());
-    HeldConsole console(dir / "console");
+    HeldFifo console(dir / "console");
     RunOptions options;
     options.stdout_file = console.path();
     testsupport::RunResult second;
@@ -284,7 +285,7 @@ TEST(Protection, SignalsEndABlockedRunAtOnceWithWholeFilesOnly) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const bool at_point = c.blocked == Blocked::point_file;
-        std::optional<HeldConsole> held;
+        std::optional<HeldFifo> held;
         RunOptions options;
         options.timeout = 10s;
         std::string base = long_base;
@@ -353,7 +354,7 @@ TEST(Protection, FileSizeLimitIsDiagnostic38AndTheFileEndsAfterItsLastWholeLine)
         SCOPED_TRACE(c.what);
         TempDir dir;
         write_many_point_job(dir.path());
-        std::optional<HeldConsole> held;
+        std::optional<HeldFifo> held;
         std::string out;
         RunOptions options;
         std::string input = mode0_answers(scan_name, long_template);
