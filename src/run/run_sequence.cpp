@@ -12,7 +12,6 @@
 #include "textrec/layout.hpp"
 #include "textrec/line_reader.hpp"
 #include "textrec/line_writer.hpp"
-#include "textrec/names.hpp"
 #include "textrec/pause.hpp"
 
 namespace run {
@@ -71,18 +70,19 @@ void run_sequence(textrec::Console& console, RunState& state) {
     textrec::LineReader template_file =
         textrec::LineReader::openold(state.STDINPUTFILE.view(), template_::template_unit);
     state.table = template_::analyse_template(template_file);
+    const std::string template_name = template_file.name();
     if (!state.table.has_geometry_section()) {
         throw textrec::ExitWith{textrec::exit_status::refused,
-                                "parvolite: the template " + textrec::resolve_name(state.STDINPUTFILE.view()) +
+                                "parvolite: the template " + template_name +
                                     " has no geometry section after its title (it needs a blank line after "
                                     "the route section and another after the title)"};
     }
-    note_template(state.table, textrec::resolve_name(state.STDINPUTFILE.view()));
+    note_template(state.table, template_name);
     freewrite(console.out);
 
     freewrite(console.out, "1: Generate .wfn   2: Generate .chk   3: Generate both .wfn and .chk");
     textrec::freeread(console.in, {textrec::into(state.ISEL)});
-    note_checkpoint_line(state.table, textrec::resolve_name(state.STDINPUTFILE.view()), state.ISEL);
+    note_checkpoint_line(state.table, template_name, state.ISEL);
 
     freewrite(console.out, "Input the path of the files to be generated");
     write_mode_explanation(console.out, state.ISEL);
@@ -91,10 +91,12 @@ void run_sequence(textrec::Console& console, RunState& state) {
     textrec::LineReader scan = textrec::LineReader::openold(state.SCANOUTFILE.view(), scanout::scan_unit);
     state.NATM = scanout::read_atom_count(scan);
 
-    const KeptInputs kept(scan, std::move(template_file));
-    const generate::GenerationInput input{state.STDINPUTFILE.view(), state.ISEL, state.NEWWFNFILE.view(), &state.table,
-                                          kept.files()};
     {
+        // The inputs are kept from being overwritten, and the template locked,
+        // for the generation only.
+        const KeptInputs kept(scan, std::move(template_file));
+        const generate::GenerationInput input{state.STDINPUTFILE.view(), state.ISEL, state.NEWWFNFILE.view(),
+                                              &state.table, kept.files()};
         // An interrupt stops the loop between two steps (see generate_points).
         const platform::InterruptGuard interrupts;
         state.IPOINT = generate::generate_points(scan, console.out, input, state.NATM);
