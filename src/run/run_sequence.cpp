@@ -12,6 +12,7 @@
 #include "textrec/layout.hpp"
 #include "textrec/line_reader.hpp"
 #include "textrec/line_writer.hpp"
+#include "textrec/names.hpp"
 #include "textrec/pause.hpp"
 
 namespace run {
