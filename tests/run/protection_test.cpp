@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -251,7 +252,9 @@ TEST(Protection, SecondRunOnTheSameTemplateIsRefusedAndWritesNothing) {
     EXPECT_TRUE(first_out == dialogue(0) + generating(1, many_points, long_base) + std::string(closing) +
                                  std::string(pause_banner) + kill_hint(first.pid));
     expect_point_files(dir.path(), long_base, many_points, many_points, [](int) { return carbon_point; });
-    EXPECT_FALSE(fs::exists(dir / "b0001.chk"));
+    // Nothing else is left: no lock file, no file of the second run.
+    const auto entries = std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator());
+    EXPECT_EQ(entries, many_points + 3);  // the point files, the scan output, the template, the FIFO
 }
 
 // SIGHUP (the terminal closed) is handled as SIGINT and SIGTERM are, and
