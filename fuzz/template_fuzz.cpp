@@ -7,13 +7,13 @@
 #include <string>
 
 #include "fuzz_check.hpp"
-#include "naive_lines.hpp"
+#include "support/line_model.hpp"
 #include "template/template_table.hpp"
 #include "textrec/line_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string content(reinterpret_cast<const char*>(data), size);
-    const auto lines = fuzzsupport::split_lines(content);
+    const auto lines = testsupport::split_lines(content);
 
     textrec::LineReader file = textrec::LineReader::from_memory(content, template_::template_unit, "template");
     const template_::TemplateTable table = template_::analyse_template(file);

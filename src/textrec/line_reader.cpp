@@ -129,17 +129,16 @@ Line LineReader::more_of_line() {
 
 std::string_view LineReader::line_head(const Line& line, std::size_t n, std::string& scratch, bool& longer) {
     longer = line.text.size() > n;
-    if (!line.cut || line.text.size() >= n) {
-        longer = longer || line.cut;
-        return line.text.substr(0, n);
-    }
+    if (!line.cut || longer) return line.text.substr(0, n);
+    // A cut line not yet longer than n: its parts are gathered (the buffer
+    // moves under the first one) until n bytes are had and one more shows.
     scratch.assign(line.text);
     for (Line part = line; part.cut && !longer;) {
         part = more_of_line();
         if (part.kind == LineKind::failed) fail(diag::read_error);
         const std::size_t room = n - scratch.size();
         scratch.append(part.text.substr(0, room));
-        longer = part.text.size() > room || (scratch.size() == n && part.cut);
+        longer = part.text.size() > room;
     }
     return scratch;
 }

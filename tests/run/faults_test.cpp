@@ -130,7 +130,7 @@ TEST(Faults, UnreadableInputIsDiagnostic9ForItsUnit) {
         TempDir dir;
         fs::permissions(dir.path(), fs::perms::all);
         write_job(dir.path());
-        fs::permissions(dir / c.file, fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(dir / c.file, fs::perms::none);
         RunOptions options;
         RUN_UNPRIVILEGED(options);
         const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"), options);
