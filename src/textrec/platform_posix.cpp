@@ -123,6 +123,9 @@ Fault write_bytes(Handle handle, const char* bytes, std::size_t n, std::size_t& 
     written = 0;
     const int fd = fd_of(handle);
     while (written < n) {
+        // A signal that cut the last write short (a pipe gives a short
+        // count, not EINTR) or came before this one ends the wait for room.
+        if (written > 0 && noted_interrupt() != 0) return Fault::interrupted;
         const ssize_t put = ::write(fd, bytes + written, n - written);
         if (put > 0) {
             written += static_cast<std::size_t>(put);

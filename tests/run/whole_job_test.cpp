@@ -191,14 +191,16 @@ TEST(WholeJob, TemplateEdgeCases) {
         {"route over several lines: only its lines with a hash are marked",
          "#p b3lyp/6-31g(d)\n opt=(calcfc,tight)\n # freq\n\ntitle\n\n0 1\nH 0 0 0\n\ntail\n",
          "%chk=p0001.chk\n#p b3lyp/6-31g(d) out=wfn\n" + L79(" opt=(calcfc,tight)") + " # freq out=wfn\n" + L79("") +
-             L79("title") + L79("") + L79("0 1") + geo + L79("") + L79("tail") + "p0001.wfn\n\n"},
+             L79("title") + L79("") + L79("0 1") + geo + L79("") + L79("tail") + "p0001.wfn\n\n",
+         ""},
         {"no third blank line: empty tail", "#p hf\n\ntitle\n\n0 1\nO 0 0 0\nH 0 0 1",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n",
          open_note},
         {"third blank line right after the second: it stands on both sides of the geometry",
          "#p hf\n\ntitle\n\n\nafter\n",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("") + geo + L79("") + L79("after") +
-             "p0001.wfn\n\n"},
+             "p0001.wfn\n\n",
+         ""},
         {"second blank line followed by just the last line", "#p hf\n\ntitle\n\n0 1",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n",
          open_note},
@@ -214,7 +216,8 @@ TEST(WholeJob, TemplateEdgeCases) {
         {"blank lines after the third and a hash in the tail change nothing",
          "#p hf\n\nt\n\n0 1\nH 0 0 0\n\n#p tail route\n\n   \n\nend\n",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo + L79("") +
-             L79("#p tail route") + L79("") + L79("") + L79("") + L79("end") + "p0001.wfn\n\n"},
+             L79("#p tail route") + L79("") + L79("") + L79("") + L79("end") + "p0001.wfn\n\n",
+         ""},
         {"a tab line is no blank line", "#p hf\n\nt\n\t\n\n0 1\nH 0 0 0\n",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("\t") + L79("") + L79("0 1") + geo +
              "p0001.wfn\n\n",
@@ -518,16 +521,16 @@ TEST(WholeJob, FailuresKeepWhatWasWritten) {
         {"no NAtoms line", std::string(scan_prologue) + zmatrix_table(rows1), 24, "end-of-file during read", 10, false,
          0, "", no_natoms_note},
         {"short table", scan_with(natoms3, {zmatrix_table(rows1), zmatrix_table(short_rows)}), 59,
-         "list-directed I/O syntax error", 10, false, 2, partial_2},
+         "list-directed I/O syntax error", 10, false, 2, partial_2, ""},
         {"non-numeric row", scan_with(natoms3, {zmatrix_table(rows1), zmatrix_table(bad_row)}), 59,
-         "list-directed I/O syntax error", 10, false, 2, partial_2},
+         "list-directed I/O syntax error", 10, false, 2, partial_2, ""},
         {"table ending at the end of the file",
          std::string(scan_prologue) + std::string(natoms3) + zmatrix_table(rows1) + table_head() + short_rows, 24,
-         "end-of-file during read", 10, false, 2, partial_2},
+         "end-of-file during read", 10, false, 2, partial_2, ""},
         {"label followed by three lines",
          std::string(scan_prologue) + std::string(natoms3) + zmatrix_table(rows1) + label_only, 24,
-         "end-of-file during read", 10, false, 1, ""},
-        {"point file cannot be created", scan_output(), 30, "open failure", 20, true, 2, ""},
+         "end-of-file during read", 10, false, 1, "", ""},
+        {"point file cannot be created", scan_output(), 30, "open failure", 20, true, 2, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
