@@ -55,8 +55,8 @@ TEST(Dialogue, WholeTranscriptWithReAskedPaths) {
         " All Gaussian input files have been generated current folder, run them by Gaussian then you will "
         "obtain corresponding .wfn/.chk files\n"
         "Parvolite has finished its work and is paused.\n"
-        "PAUSE prompt> To continue from background, execute 'kill -15 " +
-        std::to_string(r.pid) + "'\n";
+        "PAUSE prompt> " +
+        kill_hint(r.pid);
     EXPECT_EQ(r.out, expected);
 }
 
@@ -143,6 +143,8 @@ TEST(Dialogue, NonNumericModeIsDiagnostic59) {
 // The template path keeps its leading blanks in the generated name, which the
 // name rule drops again when the file is created.
 TEST(Dialogue, PathsWithBlanksAndHome) {
+    // Wine gives a program no HOME; the Windows build's "~\\" is tested on its own.
+    if (testsupport::program_is_windows()) GTEST_SKIP() << "no HOME under Wine";
     struct Case {
         const char* scan;
         const char* tmpl;

@@ -211,9 +211,9 @@ inline constexpr std::string_view pause_banner =
     "Parvolite has finished its work and is paused.\n"
     "PAUSE prompt> ";
 
-inline std::string kill_hint(int pid) {
-    return "To continue from background, execute 'kill -15 " + std::to_string(pid) + "'\n";
-}
+// The pause's tail with standard input a pipe: the kill hint on Linux,
+// nothing for the Windows build (see testsupport::pipe_pause_tail).
+inline std::string kill_hint(int pid) { return testsupport::pipe_pause_tail(pid); }
 
 // Standard output of a run whose dialogue went straight through, from the
 // banner to the start of the generation loop.

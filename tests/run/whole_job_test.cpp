@@ -153,7 +153,7 @@ TEST(WholeJob, ScanOutputWithoutTablesWritesNoFileAndEndsNormally) {
     TempDir dir;
     const auto r = run_job(dir.path(), scan_with(natoms3, {}), template_text, "3");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "parvolite: note: the scan output " + (dir / scan_name).string() +
+    EXPECT_EQ(r.err, "parvolite: note: the scan output " + testsupport::program_name_for(dir / scan_name) +
                          " holds no \"Z-Matrix orientation:\" table, so no file was written; it holds 0 \"Input "
                          "orientation:\" and 0 \"Standard orientation:\" tables instead (see NOTES in parvolite(1))\n");
     EXPECT_EQ(r.out, normal_transcript(3, 0, r.pid));
@@ -233,7 +233,7 @@ TEST(WholeJob, TemplateEdgeCases) {
         EXPECT_EQ(r.status, 0);
         std::string notes = c.notes;
         for (std::size_t at; (at = notes.find("%s")) != std::string::npos;)
-            notes.replace(at, 2, (dir / "water_sp.gjf").string());
+            notes.replace(at, 2, testsupport::program_name_for(dir / "water_sp.gjf"));
         EXPECT_EQ(r.err, notes);
         EXPECT_EQ(read_file(dir / "water_sp0001.gjf"), c.expected);
     }
@@ -360,7 +360,7 @@ TEST(WholeJob, MoreThan9999PointsGetLongerNumbers) {
     testsupport::write_file(dir / "t.gjf", "#p hf\n\nH\n\n0 2\n");
     const auto r = testsupport::run_program(dir.path(), answers(scan_name, "t.gjf", "3", "p"));
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "parvolite: note: the template " + (dir / "t.gjf").string() +
+    EXPECT_EQ(r.err, "parvolite: note: the template " + testsupport::program_name_for(dir / "t.gjf") +
                          " has no blank line after its geometry; the generated files end right after the last atom, "
                          "and Gaussian needs that blank line\n");
     const std::string out(testsupport::before_pause(r.out));
@@ -384,7 +384,7 @@ TEST(WholeJob, MoreThan9999PointsGetLongerNumbers) {
     testsupport::write_file(dir / folder / "t.gjf", "#p hf\n\nH\n\n0 2\n");
     const auto longer = testsupport::run_program(dir.path(), answers(scan_name, folder + "/t.gjf", "0", "p"));
     EXPECT_EQ(longer.status, 66);
-    EXPECT_EQ(longer.err, "parvolite: note: the template " + (dir / folder / "t.gjf").string() +
+    EXPECT_EQ(longer.err, "parvolite: note: the template " + testsupport::program_name_for(dir / folder / "t.gjf") +
                               " has no blank line after its geometry; the generated files end right after the last "
                               "atom, and Gaussian needs that blank line\n"
                               "parvolite: severe (66): output statement overflows record, unit 0, file Internal "
@@ -413,7 +413,8 @@ TEST(WholeJob, TemplateWithoutGeometrySectionStopsBeforeTheMode) {
         TempDir dir;
         const auto r = run_job(dir.path(), scan_output(), tmpl, "3");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "parvolite: the template " + std::filesystem::canonical(dir.path()).string() + "/" +
+        EXPECT_EQ(r.err, "parvolite: the template " +
+                             testsupport::program_name_for(std::filesystem::canonical(dir.path()) / "") +
                              std::string(template_name) +
                              " has no geometry section after its title (it needs a blank line after the route "
                              "section and another after the title)\n");
@@ -537,7 +538,7 @@ TEST(WholeJob, FailuresKeepWhatWasWritten) {
         TempDir dir;
         if (c.create_blocked) std::filesystem::create_directory(dir / "water_sp0002.gjf");
         const auto r = run_job(dir.path(), c.scan, template_text, "3");
-        const std::string abs = std::filesystem::canonical(dir.path()).string() + "/";
+        const std::string abs = testsupport::program_name_for(std::filesystem::canonical(dir.path()) / "");
         const std::string file = abs + (c.unit == 10 ? std::string(scan_name) : "water_sp0002.gjf");
         EXPECT_EQ(r.status, c.status);
         std::string note = c.note;

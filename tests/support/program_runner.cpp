@@ -12,9 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -29,6 +27,32 @@ std::filesystem::path program_path() {
     if (p == nullptr) throw std::runtime_error("PARVOLITE_PROGRAM is not set");
     return p;
 #endif
+}
+
+// A program run under an emulator is the Windows build.
+#ifndef PARVOLITE_PROGRAM_EMULATOR
+#define PARVOLITE_PROGRAM_EMULATOR ""
+#endif
+
+std::vector<std::string> program_emulator() {
+    const std::string emulator = PARVOLITE_PROGRAM_EMULATOR;
+    if (emulator.empty()) return {};
+    return {emulator};
+}
+
+bool program_is_windows() { return !program_emulator().empty(); }
+
+std::string pipe_pause_tail(int pid) {
+    if (program_is_windows()) return "";
+    return "To continue from background, execute 'kill -15 " + std::to_string(pid) + "'\n";
+}
+
+std::string program_name_for(const std::filesystem::path& path) {
+    if (!program_is_windows()) return path.string();
+    std::string name = "Z:" + path.string();
+    for (char& c : name)
+        if (c == '/') c = '\\';
+    return name;
 }
 
 namespace {
@@ -205,7 +229,13 @@ constexpr int cannot_drop_status = 125;
 
 RunResult run_program(const std::filesystem::path& dir, std::string_view input, const RunOptions& options) {
     std::vector<std::string> argv_s = options.wrapper;
-    argv_s.push_back(program_path().string());
+    if (options.program.empty()) {
+        const std::vector<std::string> emulator = program_emulator();
+        argv_s.insert(argv_s.end(), emulator.begin(), emulator.end());
+        argv_s.push_back(program_path().string());
+    } else {
+        argv_s.push_back(options.program.string());
+    }
     argv_s.insert(argv_s.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_s) argv.push_back(a.data());
@@ -214,7 +244,11 @@ RunResult run_program(const std::filesystem::path& dir, std::string_view input, 
     std::vector<char*> envp;
     for (std::string& e : env_s) envp.push_back(e.data());
     envp.push_back(nullptr);
-    return run_child(dir, input, options, [&] {
+    // Under Wine every start and every file costs many times what it does
+    // natively.
+    RunOptions run = options;
+    if (options.program.empty() && program_is_windows()) run.timeout *= 5;
+    return run_child(dir, input, run, [&] {
         ::signal(SIGPIPE, SIG_DFL);
         ::execvpe(argv[0], argv.data(), envp.data());
     });
@@ -245,43 +279,6 @@ ChildResult run_in_child(const ChildOptions& options, const std::function<std::s
     if (r.status == cannot_drop_status) result.skip_reason = "running as root, and cannot become nobody";
     if (r.timed_out) result.report = "timed out";
     return result;
-}
-
-TempDir::TempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "parvolite-test-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = templ;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    // Tests may leave read-only entries behind; make them removable first.
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_directory(ec) && !it->is_symlink(ec))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ec);
-    }
-    std::filesystem::remove_all(path_, ec);
-}
-
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!f) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::string_view before_pause(std::string_view out) {
-    const std::size_t at = out.find("Parvolite has finished its work and is paused.\n");
-    return at == std::string_view::npos ? out : out.substr(0, at);
 }
 
 }  // namespace testsupport

@@ -25,6 +25,9 @@ struct RunOptions {
     std::vector<std::string> env;
     // Command prefix, e.g. {"setpriv", "--reuid=nobody", ...}.
     std::vector<std::string> wrapper;
+    // A program to run in place of the one under test, without its emulator
+    // (e.g. the Linux build, to compare the Windows build's output with).
+    std::filesystem::path program;
     // When non-empty, standard input is this file instead of a pipe.
     std::filesystem::path stdin_file;
     // Standard input is a closed descriptor.
@@ -96,6 +99,21 @@ ChildResult run_in_child(const ChildOptions& options, const std::function<std::s
 
 // Path of the program under test.
 std::filesystem::path program_path();
+// The command the program runs under (e.g. {"wine"} for the Windows build
+// tested from the Linux host), put before RunOptions::wrapper's; empty for
+// the Linux build.
+std::vector<std::string> program_emulator();
+// Whether the program under test is the Windows build. Its pause, with
+// standard input no console, prints no kill hint and reads the answer from
+// the input; its diagnostics give the Windows form of a name (windows_name).
+bool program_is_windows();
+// What the pause prints after its prompt when standard input is a pipe: the
+// kill hint for the Linux build, nothing for the Windows build.
+std::string pipe_pause_tail(int pid);
+// The name the program gives `path` in its diagnostics: the path itself for
+// the Linux build; for the Windows build under Wine, the Z: drive's name for
+// it ("/tmp/x" is "Z:\tmp\x").
+std::string program_name_for(const std::filesystem::path& path);
 
 RunResult run_program(const std::filesystem::path& dir, std::string_view input, const RunOptions& options = {});
 
