@@ -351,6 +351,9 @@ TEST(WholeJob, ScanOutputEndingRightAfterTheLastAtomRowEndsNormally) {
 
 // Past 9999 the point number takes the digits it needs, in all three names.
 TEST(WholeJob, MoreThan9999PointsGetLongerNumbers) {
+    // The numbering is the same code on both systems; Wine makes 20 000 files
+    // take over a minute.
+    if (testsupport::program_is_windows()) GTEST_SKIP() << "20 000 files take too long under Wine";
     std::string scan = " NAtoms=    1\n";
     for (int i = 0; i < 10001; ++i)
         scan += zmatrix_table("      1          1           0        0.000000    0.000000    " +
