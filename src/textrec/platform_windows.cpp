@@ -94,6 +94,25 @@ bool names_directory(const std::wstring& wide) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Why an open failed. Windows says "path not found" both for a missing
+// folder and for a file where a folder is needed; the nearest part of the
+// name that exists tells them apart, and a file there makes a bad name, as
+// on other systems.
+Fault open_fault(const std::wstring& wide, DWORD error) {
+    if (error != ERROR_PATH_NOT_FOUND) return fault_of(error);
+    std::wstring part(MAX_PATH + 1, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(part.size()), part.data(), nullptr);
+    if (length == 0 || length >= part.size()) return fault_of(error);
+    part.resize(length);
+    for (std::size_t cut; (cut = part.find_last_of(L"\\/")) != std::wstring::npos && cut > 0;) {
+        part.resize(cut);
+        const DWORD attributes = ::GetFileAttributesW(part.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Fault::not_found : Fault::bad_name;
+    }
+    return fault_of(error);
+}
+
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // Noted by the console control handler, read by every thread that polls.
@@ -225,7 +244,7 @@ Opened open_for_reading(const std::string& name) {
         // A directory cannot be opened this way at all; on other systems it
         // opens and is refused as no regular file.
         if (error == ERROR_ACCESS_DENIED && names_directory(system.wide)) return {Handle{}, Fault::not_regular};
-        return {Handle{}, fault_of(error)};
+        return {Handle{}, open_fault(system.wide, error)};
     }
     const Handle handle = wrap(h);
     const std::optional<FileFacts> facts = file_facts(handle);
@@ -252,7 +271,7 @@ Opened open_for_writing(const std::string& name) {
                           nullptr);
         if (h != INVALID_HANDLE_VALUE) return {wrap(h), Fault::none, true};
     }
-    return {Handle{}, fault_of(error)};
+    return {Handle{}, open_fault(system.wide, error)};
 }
 
 bool close_file(Handle handle) { return handle.valid() && ::CloseHandle(native(handle)) != 0; }

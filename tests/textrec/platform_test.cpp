@@ -170,9 +170,13 @@ TEST_F(PlatformTest, OnlyRegularFilesOpenForReading) {
         Fault reading;
     };
     const std::string null_device = on_windows() ? "NUL" : "/dev/null";
+    make_file(name("plain.txt"), "x");
     const std::vector<Case> cases = {
         {name("missing.txt"), Fault::not_found},
         {name("no-such-dir/file.txt"), Fault::not_found},
+        // A file where a folder is needed is a bad name, not a missing one.
+        {name("plain.txt/file.txt"), Fault::bad_name},
+        {name("plain.txt/deeper/file.txt"), Fault::bad_name},
         {utf8(dir_), Fault::not_regular},
         {null_device, Fault::not_regular},
         {"", Fault::bad_name},
@@ -189,6 +193,7 @@ TEST_F(PlatformTest, OnlyRegularFilesOpenForReading) {
         EXPECT_EQ(opened.fault, c.reading);
     }
     EXPECT_EQ(platform::open_for_writing(name("no-such-dir/file.txt")).fault, Fault::not_found);
+    EXPECT_EQ(platform::open_for_writing(name("plain.txt/file.txt")).fault, Fault::bad_name);
     EXPECT_EQ(platform::open_for_writing(name(std::string(300, 'n'))).fault, Fault::bad_name);
 }
 

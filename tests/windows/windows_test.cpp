@@ -2,7 +2,8 @@
 // the real samples give the Linux build's bytes, and the behaviour only
 // Windows has (drive letters and backslashes, "~\", the pause reading its
 // answer from redirected input, Ctrl+C, the same file through another name,
-// non-ASCII names, the system's path limit) holds.
+// non-ASCII names, the system's path limit, the faults with a Windows
+// meaning) holds.
 
 #include <gtest/gtest.h>
 
@@ -327,6 +328,73 @@ TEST(WindowsNames, NamePastThePathLimitIsDiagnostic43) {
     EXPECT_EQ(r.status, 43);
     EXPECT_EQ(r.err, diagnostic(43, "file name specification error", 20, program_name_for(deep / "t0001.gjf")));
     EXPECT_EQ(r.out, dialogue(3) + generating(1, 1, "t"));
+}
+
+// Faults with a Windows meaning: the null device as an input (named as the
+// system names it), a standard output whose reader has gone (no SIGPIPE on
+// Windows: the write fails), a file where a folder is needed.
+TEST(WindowsFaults, TheNullDeviceAsAnInputIsDiagnostic30) {
+    TempDir dir;
+    write_job(dir.path());
+    const auto scan = testsupport::run_program(dir.path(), answers("NUL", template_name, "3", "p"));
+    EXPECT_EQ(scan.status, 30);
+    EXPECT_EQ(scan.err, diagnostic(30, "open failure", 10, "\\\\.\\NUL"));
+    const auto tmpl = testsupport::run_program(dir.path(), answers(scan_name, "nul", "3", "p"));
+    EXPECT_EQ(tmpl.status, 30);
+    EXPECT_EQ(tmpl.err, diagnostic(30, "open failure", 11, "\\\\.\\nul"));
+    EXPECT_FALSE(fs::exists(dir / "p0001.gjf"));
+}
+
+TEST(WindowsFaults, AStandardOutputWhoseReaderHasGoneIsDiagnostic38) {
+    const std::string stdout_failure = diagnostic(38, "error during write", -1, "stdout");
+    {
+        SCOPED_TRACE("closed from the start");
+        TempDir dir;
+        write_job(dir.path());
+        RunOptions options;
+        options.close_stdout = true;
+        const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"), options);
+        EXPECT_EQ(r.status, 38);
+        EXPECT_EQ(r.err, stdout_failure);
+        EXPECT_FALSE(fs::exists(dir / "water_sp0001.gjf"));
+    }
+    {
+        SCOPED_TRACE("reader gone at the prefix prompt");
+        TempDir dir;
+        write_job(dir.path());
+        RunOptions options;
+        RunOptions::Stage stage{std::string(prefix_prompt), nullptr, "p\n", nullptr};
+        stage.then_close_stdout = true;
+        options.stages = {stage};
+        const auto r = testsupport::run_program(
+            dir.path(), std::string(scan_name) + "\n" + std::string(template_name) + "\n3\n", options);
+        EXPECT_EQ(r.status, 38);
+        EXPECT_EQ(r.err, stdout_failure);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(read_file(dir / ("water_sp" + number4(k) + ".gjf")), mode3_point(k, "p"));
+    }
+}
+
+TEST(WindowsFaults, AFileWhereAFolderIsNeededIsDiagnostic43) {
+    TempDir dir;
+    write_file(dir / scan_name, scan_output());
+    fs::create_directory(dir / "sub");
+    write_file(dir / "sub" / template_name, template_text);
+    RunOptions options;
+    const fs::path d = dir.path();
+    options.stages = {{std::string(mode_prompt),
+                       [&](int) {
+                           fs::rename(d / "sub", d / "sub.old");
+                           write_file(d / "sub", "a file now\n");
+                       },
+                       "3\np\n", nullptr}};
+    const auto r = testsupport::run_program(
+        dir.path(), std::string(scan_name) + "\nsub\\" + std::string(template_name) + "\n", options);
+    EXPECT_EQ(r.status, 43);
+    EXPECT_EQ(r.err,
+              diagnostic(43, "file name specification error", 20, program_name_for(d / "sub" / "water_sp0001.gjf")));
+    EXPECT_EQ(r.out, dialogue(3) + generating(1, 1, "sub\\water_sp"));
+    EXPECT_EQ(read_file(dir / "sub"), "a file now\n");
 }
 
 }  // namespace
