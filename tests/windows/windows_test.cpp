@@ -215,12 +215,14 @@ TEST(WindowsPause, RedirectedInputGivesTheAnswerAndTheEndOfInputEndsTheRun) {
     }
 }
 
-// Ctrl+C (SIGINT to the Wine process arrives as one) during a generation
-// long enough to be caught in it: status 130, the unfinished file removed
-// and named, every file before it whole, none after it.
+// Ctrl+C (SIGINT to the Wine process arrives as one) during a generation:
+// status 130, every file before the stop whole, none after it. A stop inside
+// a point removes and names its unfinished file; one between two points says
+// that no file was being written. The points are large, so that the first is
+// by far the likelier; runs are repeated until it has been seen.
 TEST(WindowsInterrupt, CtrlCStopsTheGenerationAndRemovesTheUnfinishedFile) {
-    constexpr int atoms = 3000;
-    constexpr int points = 400;
+    constexpr int atoms = 20000;
+    constexpr int points = 60;
     std::string rows;
     std::string geometry_lines;
     for (int i = 0; i < atoms; ++i) {
@@ -232,27 +234,38 @@ TEST(WindowsInterrupt, CtrlCStopsTheGenerationAndRemovesTheUnfinishedFile) {
     const std::string table = zmatrix_table(rows);
     for (int k = 0; k < points; ++k) scan += table;
     const std::string whole_point = head_plain + geometry_lines + tail;
+    const std::string stop = "parvolite: interrupted by signal 2";
 
-    TempDir dir;
-    write_file(dir / scan_name, scan);
-    write_file(dir / template_name, template_text);
-    RunOptions options;
-    // Standard output is a pipe and written in blocks: the files show how
-    // far the generation is.
-    const fs::path third = dir / "water_sp0003.gjf";
-    options.stages = {{"", [](int pid) { ::kill(pid, SIGINT); }, "", [&](int) { return fs::exists(third); }}};
-    const RunResult r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "0", ""), options);
-    ASSERT_EQ(r.stages_run, 1) << r.err;
-    EXPECT_EQ(r.status, 130) << r.err;
-    int made = 0;
-    while (made < points && fs::exists(dir / ("water_sp" + number4(made + 1) + ".gjf"))) ++made;
-    ASSERT_LT(made, points) << "the run was not stopped";
-    EXPECT_EQ(r.err, "parvolite: interrupted by signal 2; the incomplete file " +
-                         program_name_for(dir / ("water_sp" + number4(made + 1) + ".gjf")) + " was removed\n");
-    for (int k = 1; k <= made; ++k)
-        EXPECT_TRUE(read_file(dir / ("water_sp" + number4(k) + ".gjf")) == whole_point) << "point " << k;
-    EXPECT_FALSE(fs::exists(dir / ("water_sp" + number4(made + 2) + ".gjf")));
-    EXPECT_EQ(r.out, dialogue(0) + generating(1, made + 1, "water_sp"));
+    bool removed_one = false;
+    for (int attempt = 0; attempt < 4 && !removed_one; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt + 1));
+        TempDir dir;
+        write_file(dir / scan_name, scan);
+        write_file(dir / template_name, template_text);
+        RunOptions options;
+        // Standard output is a pipe and written in blocks: the files show
+        // how far the generation is.
+        const fs::path third = dir / "water_sp0003.gjf";
+        options.stages = {{"", [](int pid) { ::kill(pid, SIGINT); }, "", [&](int) { return fs::exists(third); }}};
+        const RunResult r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "0", ""), options);
+        ASSERT_EQ(r.stages_run, 1) << r.err;
+        EXPECT_EQ(r.status, 130) << r.err;
+        int made = 0;
+        while (made < points && fs::exists(dir / ("water_sp" + number4(made + 1) + ".gjf"))) ++made;
+        ASSERT_LT(made, points) << "the run was not stopped";
+        for (int k = 1; k <= made; ++k)
+            EXPECT_TRUE(read_file(dir / ("water_sp" + number4(k) + ".gjf")) == whole_point) << "point " << k;
+        EXPECT_FALSE(fs::exists(dir / ("water_sp" + number4(made + 2) + ".gjf")));
+        if (r.err == stop + "; no file was being written\n") {
+            EXPECT_EQ(r.out, dialogue(0) + generating(1, made, "water_sp"));
+            continue;
+        }
+        removed_one = true;
+        EXPECT_EQ(r.err, stop + "; the incomplete file " +
+                             program_name_for(dir / ("water_sp" + number4(made + 1) + ".gjf")) + " was removed\n");
+        EXPECT_EQ(r.out, dialogue(0) + generating(1, made + 1, "water_sp"));
+    }
+    EXPECT_TRUE(removed_one) << "every run stopped between two points";
 }
 
 // A point file that is an input, by the same name, a hard link or a
