@@ -1,11 +1,9 @@
 #include "number_fields.hpp"
 
-#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
-
-#include "fast_paths.hpp"
 
 namespace textrec {
 
@@ -20,48 +18,6 @@ int right_align(char* out, const char* text, int n, int w) {
         std::memcpy(out + (w - n), text, static_cast<std::size_t>(n));
     }
     return w;
-}
-
-constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-
-// The magnitude rounded to d decimals, as a count of 10^-d, exactly: the
-// binary value times 10^d in 128 bits, ties to even. False when the value
-// is 2^33 or more, or d is above 9.
-bool scaled_magnitude(double magnitude, int d, std::uint64_t& scaled) {
-    if (d > 9 || !(magnitude < 0x1p33)) return false;
-    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-    const int biased = static_cast<int>(bits >> 52);
-    // magnitude = mantissa / 2^shift; below 2^-100 it rounds to zero.
-    const int shift = 1075 - biased;
-    if (biased == 0 || shift > 100) {
-        scaled = 0;
-        return true;
-    }
-    __extension__ using u128 = unsigned __int128;
-    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-    const u128 product = static_cast<u128>(mantissa) * powers_of_ten[d];
-    std::uint64_t q = static_cast<std::uint64_t>(product >> shift);
-    const u128 rest = product & ((static_cast<u128>(1) << shift) - 1);
-    const u128 half = static_cast<u128>(1) << (shift - 1);
-    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
-    scaled = q;
-    return true;
-}
-
-// The text of a fixed-point field for a magnitude given as a count of
-// 10^-d (see scaled_magnitude), without a library call: the digits, a
-// point and the decimals, after a minus sign for a negative value that does
-// not round to zero. Returns the end.
-char* scaled_text(char* text, std::uint64_t scaled, int d, bool negative) {
-    char digits[32];
-    int n = 0;
-    for (std::uint64_t v = scaled; n <= d || v != 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
-    char* p = text;
-    if (negative && scaled != 0) *p++ = '-';
-    for (int i = n - 1; i >= d; --i) *p++ = digits[i];
-    *p++ = '.';
-    for (int i = d - 1; i >= 0; --i) *p++ = digits[i];
-    return p;
 }
 
 }  // namespace
@@ -85,21 +41,6 @@ int format_fixed_point(char* out, double value, int w, int d) {
     if (std::isinf(value)) return value < 0 ? right_align(out, "-Infinity", 9, w) : right_align(out, "Infinity", 8, w);
     if (d < 0) d = 0;
     if (d > max_field_width) d = max_field_width;
-    std::uint64_t scaled = 0;
-    if (use_fast_paths && scaled_magnitude(std::fabs(value), d, scaled)) {
-        char text[40];
-        const bool negative = std::signbit(value);
-        char* end = scaled_text(text, scaled, d, negative);
-        int len = static_cast<int>(end - text);
-        const char* body = text;
-        // A leading "0" gives way to the sign when the field has no other room.
-        if (negative && scaled != 0 && len == w + 1 && text[1] == '0' && text[2] == '.') {
-            ++body;
-            --len;
-            text[1] = '-';
-        }
-        return right_align(out, body, len, w);
-    }
     // The largest double has 309 whole digits.
     char text[1 + 309 + 1 + max_field_width + 1];
     text[0] = '-';
