@@ -49,29 +49,10 @@ std::optional<std::vector<std::string>> unprivileged() {
         (options).wrapper = *wrapper;                                                            \
     } while (false)
 
-std::string absolute(const TempDir& dir) { return fs::canonical(dir.path()).string() + "/"; }
-
-std::string diagnostic(int number, std::string_view message, int unit, std::string_view file) {
-    return "parvolite: severe (" + std::to_string(number) + "): " + std::string(message) + ", unit " +
-           std::to_string(unit) + ", file " + std::string(file) + "\n";
-}
-
-std::string number4(int point) {
-    std::string n = std::to_string(point);
-    return std::string(4 - n.size(), '0') + n;
-}
-
 // The file of point k (1 to 3) in mode 3 with prefix p.
 std::string point_file(int k) {
     return "%chk=p" + number4(k) + ".chk\n" + head_marked + std::string(geometry[k - 1]) + tail + "p" + number4(k) +
            ".wfn\n\n";
-}
-
-// Generating lines name the files as the template path was typed.
-std::string generating(int from, int to, std::string_view base = "water_sp") {
-    std::string lines;
-    for (int k = from; k <= to; ++k) lines += " Generating " + std::string(base) + number4(k) + ".gjf\n";
-    return lines;
 }
 
 // Point files of the job's template left in the directory.

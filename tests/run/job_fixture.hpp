@@ -223,4 +223,30 @@ inline std::string dialogue(int mode) {
            std::string(mode >= 1 && mode <= 3 ? explanation[mode] : "");
 }
 
+// A test directory's full name with a trailing slash, as the program names
+// the files in it.
+inline std::string absolute(const testsupport::TempDir& dir) {
+    return std::filesystem::canonical(dir.path()).string() + "/";
+}
+
+// The fatal diagnostic line for a number, its message, a unit and a file.
+inline std::string diagnostic(int number, std::string_view message, int unit, std::string_view file) {
+    return "parvolite: severe (" + std::to_string(number) + "): " + std::string(message) + ", unit " +
+           std::to_string(unit) + ", file " + std::string(file) + "\n";
+}
+
+// A point number as the file names carry it: four digits, more above 9999.
+inline std::string number4(int point) {
+    const std::string n = std::to_string(point);
+    return std::string(n.size() < 4 ? 4 - n.size() : 0, '0') + n;
+}
+
+// The Generating lines of points `from` to `to`, named as the template path
+// was typed (without its last four characters).
+inline std::string generating(int from, int to, std::string_view base = "water_sp") {
+    std::string lines;
+    for (int k = from; k <= to; ++k) lines += " Generating " + std::string(base) + number4(k) + ".gjf\n";
+    return lines;
+}
+
 }  // namespace jobfixture

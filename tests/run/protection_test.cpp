@@ -38,26 +38,7 @@ using testsupport::RunOptions;
 using testsupport::TempDir;
 using testsupport::write_file;
 
-std::string absolute(const TempDir& dir) { return fs::canonical(dir.path()).string() + "/"; }
-
-std::string diagnostic(int number, std::string_view message, int unit, std::string_view file) {
-    return "parvolite: severe (" + std::to_string(number) + "): " + std::string(message) + ", unit " +
-           std::to_string(unit) + ", file " + std::string(file) + "\n";
-}
-
-// Four digits, more above 9999.
-std::string number4(int point) {
-    std::string n = std::to_string(point);
-    return std::string(n.size() < 4 ? 4 - n.size() : 0, '0') + n;
-}
-
 std::string point_name(std::string_view base, int point) { return std::string(base) + number4(point) + ".gjf"; }
-
-std::string generating(int from, int to, std::string_view base) {
-    std::string lines;
-    for (int k = from; k <= to; ++k) lines += " Generating " + point_name(base, k) + "\n";
-    return lines;
-}
 
 // Mode 0 with no prefix: a point file is the template's head, the geometry
 // and the template's tail.

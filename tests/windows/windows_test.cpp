@@ -34,27 +34,11 @@ const fs::path linux_program = PARVOLITE_LINUX_PROGRAM;
 // CI puts a copy of the shared test data beside the clone.
 const fs::path samples_dir = examplesession::source_dir.parent_path() / "shared" / "samples";
 
-std::string number4(int point) {
-    std::string n = std::to_string(point);
-    return std::string(4 - n.size(), '0') + n;
-}
-
-std::string generating(int from, int to, std::string_view base) {
-    std::string lines;
-    for (int k = from; k <= to; ++k) lines += " Generating " + std::string(base) + number4(k) + ".gjf\n";
-    return lines;
-}
-
 // The file of point k (1 to 3) of the water job in mode 3 with `prefix`.
 std::string mode3_point(int k, std::string_view prefix) {
     const std::string p(prefix);
     return "%chk=" + p + number4(k) + ".chk\n" + head_marked + std::string(geometry[k - 1]) + tail + p + number4(k) +
            ".wfn\n\n";
-}
-
-std::string diagnostic(int number, std::string_view message, int unit, std::string_view file) {
-    return "parvolite: severe (" + std::to_string(number) + "): " + std::string(message) + ", unit " +
-           std::to_string(unit) + ", file " + std::string(file) + "\n";
 }
 
 // Every file under `dir` with its bytes, by its name relative to `dir`.
