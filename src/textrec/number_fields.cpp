@@ -1,8 +1,8 @@
 #include "number_fields.hpp"
 
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace textrec {
