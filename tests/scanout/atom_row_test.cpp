@@ -17,32 +17,28 @@
 #include <string_view>
 
 #include "scanout/scan_reader.hpp"
+#include "support/atom_row_oracle.hpp"
 #include "support/reader_fixture.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/freeread.hpp"
+
+namespace testsupport {
+
+// How a failed comparison shows an outcome.
+std::ostream& operator<<(std::ostream& os, const RowOutcome& o) {
+    return os << std::setprecision(17) << "failure " << o.failure << ", " << o.row.IELE << ' ' << o.row.x << ' '
+              << o.row.y << ' ' << o.row.z << (std::signbit(o.row.x) ? " (x negative)" : "") << ", then \"" << o.after
+              << '"';
+}
+
+}  // namespace testsupport
 
 namespace {
 
 using scanout::AtomRow;
 using textrec::LineReader;
 
-struct Outcome {
-    int failure = 0;  // the diagnostic number, 0 when the row was read
-    AtomRow row;
-    std::string after;  // the line read next, or "<end>"
-};
-
-bool operator==(const Outcome& a, const Outcome& b) {
-    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
-    return a.failure == b.failure && a.row.IELE == b.row.IELE && bits(a.row.x) == bits(b.row.x) &&
-           bits(a.row.y) == bits(b.row.y) && bits(a.row.z) == bits(b.row.z) && a.after == b.after;
-}
-
-std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-    return os << std::setprecision(17) << "failure " << o.failure << ", " << o.row.IELE << ' ' << o.row.x << ' '
-              << o.row.y << ' ' << o.row.z << (std::signbit(o.row.x) ? " (x negative)" : "") << ", then \"" << o.after
-              << '"';
-}
+using Outcome = testsupport::RowOutcome;
 
 Outcome fails(int number) {
     Outcome o;
@@ -50,45 +46,14 @@ Outcome fails(int number) {
     return o;
 }
 
-AtomRow free_format_row(LineReader& file) {
-    AtomRow row;
-    std::int32_t unused = 0;
-    textrec::freeread(file, {textrec::into(unused), textrec::into(row.IELE), textrec::into(unused),
-                             textrec::into(row.x), textrec::into(row.y), textrec::into(row.z)});
-    return row;
-}
-
-// The next line, all of it however small the buffer, or "<end>".
-std::string whole_next_line(textrec::LineReader& file) {
-    textrec::Line line = file.next_line();
-    if (line.kind != textrec::LineKind::text) return "<end>";
-    std::string text(line.text);
-    while (line.cut) {
-        line = file.more_of_line();
-        text += line.text;
-    }
-    return text;
-}
-
-template <class Read>
-Outcome outcome(std::string_view bytes, std::size_t buffer_size, Read read) {
-    LineReader file = LineReader::from_memory(bytes, scanout::scan_unit, "scan.out", buffer_size);
-    Outcome o;
-    if (const auto failure = testsupport::failure_of([&] { o.row = read(file); })) {
-        o.failure = failure->number();
-        return o;
-    }
-    o.after = whole_next_line(file);
-    return o;
-}
-
 // Checks one input against the free-format reading, with the usual buffer
 // and with one so small that the row comes cut.
 Outcome checked(std::string_view bytes) {
     SCOPED_TRACE(testing::Message() << "bytes \"" << bytes << '"');
-    const Outcome want = outcome(bytes, LineReader::file_buffer_size, free_format_row);
+    const Outcome want = testsupport::row_outcome(bytes, LineReader::file_buffer_size, testsupport::free_format_row);
     for (const std::size_t buffer_size : {LineReader::file_buffer_size, std::size_t{16}}) {
-        EXPECT_EQ(outcome(bytes, buffer_size, scanout::next_atom_row), want) << "buffer " << buffer_size;
+        EXPECT_EQ(testsupport::row_outcome(bytes, buffer_size, scanout::next_atom_row), want)
+            << "buffer " << buffer_size;
     }
     return want;
 }
