@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform.hpp"
+#include "platform/platform.hpp"
 
 namespace textrec {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform.hpp"
+#include "platform/platform.hpp"
 
 namespace textrec {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform.hpp"
+#include "platform/platform.hpp"
 
 namespace textrec {
 

@@ -1,6 +1,6 @@
 #include "names.hpp"
 
-#include "platform.hpp"
+#include "platform/platform.hpp"
 
 namespace textrec {
 

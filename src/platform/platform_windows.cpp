@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform.hpp"
+#include "platform/platform.hpp"
 
 namespace platform {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform.hpp"
+#include "platform/platform.hpp"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // The platform layer on the system it was built for: the same cases on every
 // system, with the name rules chosen by the system's separator.
 
-#include "textrec/platform.hpp"
+#include "platform/platform.hpp"
 
 #include <gtest/gtest.h>
 
