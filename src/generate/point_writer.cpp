@@ -14,7 +14,6 @@ namespace {
 
 using textrec::fixed_point;
 using textrec::line_break;
-using textrec::literal;
 using textrec::skip;
 using textrec::text;
 
@@ -47,13 +46,12 @@ void write_point(textrec::LineWriter& out, textrec::LineReader& scan, const Gene
                  std::int32_t IPOINT) {
     const template_::TemplateTable& table = *input.table;
     const std::string_view prefix = textrec::trimmed(input.NEWWFNFILE);
-    if (wants_chk(input.ISEL))
-        textrec::writeline(out, {literal("%chk="), text(prefix), number(IPOINT), literal(".chk")});
+    if (wants_chk(input.ISEL)) textrec::writeline(out, {text("%chk="), text(prefix), number(IPOINT), text(".chk")});
 
     for (std::int32_t i = 1; i < table.IGEOMSTART; ++i) {
         const std::string_view entry = table.entry(i).view();
         if (wants_wfn(input.ISEL) && textrec::findtext(entry, "#") != 0)
-            textrec::writeline(out, {text(textrec::trimmed(entry)), literal(" out=wfn")});
+            textrec::writeline(out, {text(textrec::trimmed(entry)), text(" out=wfn")});
         else
             textrec::writeline(out, {text(entry)});
     }
@@ -100,9 +98,9 @@ std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& con
         stop_if_interrupted(nullptr);
         if (!scanout::next_block(scan)) break;
         ++IPOINT;
-        textrec::formatinto(NEWGJFFILE, {text(base), number(IPOINT), literal(".gjf")});
+        textrec::formatinto(NEWGJFFILE, {text(base), number(IPOINT), text(".gjf")});
         const std::string_view name = textrec::trimmed(NEWGJFFILE.view());
-        textrec::writeline(console_out, {literal(" Generating "), text(name)});
+        textrec::writeline(console_out, {text(" Generating "), text(name)});
         textrec::LineWriter out = open_point(name, input.kept);
         try {
             write_point(out, scan, input, NATM, IPOINT);
