@@ -25,17 +25,11 @@ textrec::Element number(std::int32_t point) {
 constexpr int coordinate_width = 12;
 constexpr int coordinate_decimals = 8;
 
-// Ends the run for a noted signal, with status 128 + the signal; the point
-// file being written, if any, is incomplete and is removed.
+// Ends the generation for a noted signal; the point file being written, if
+// any, is unfinished and is removed.
 [[noreturn]] void stop_interrupted(int sig, textrec::LineWriter* out) {
-    std::string message = "parvolite: interrupted by signal " + std::to_string(sig) + "; ";
-    if (out != nullptr) {
-        message += "the incomplete file " + out->name() + " was removed";
-        out->discard();
-    } else {
-        message += "no file was being written";
-    }
-    throw textrec::ExitWith{textrec::exit_status::interrupted(sig), message};
+    if (out == nullptr) throw Interrupted{sig, std::nullopt};
+    throw Interrupted{sig, out->discard()};
 }
 
 void stop_if_interrupted(textrec::LineWriter* out) {
@@ -105,16 +99,12 @@ std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& con
         try {
             write_point(out, scan, input, NATM, IPOINT);
             textrec::closefile(out);
-        } catch (textrec::IoFailure& failure) {
-            // The file was left as it was.
-            if (failure.number() != textrec::diag::write_readonly)
-                failure.set_note("parvolite: note: " + out.name() + " is incomplete");
-            throw;
+        } catch (const textrec::IoFailure& failure) {
+            // A file that may not be written was left as it was.
+            if (failure.number() == textrec::diag::write_readonly) throw;
+            throw textrec::IoFailure(failure, {out.name(), false});
         } catch (const std::bad_alloc&) {
-            const std::string unfinished = out.name();
-            out.discard();
-            throw textrec::ExitWith{textrec::exit_status::refused,
-                                    "parvolite: out of memory; the incomplete file " + unfinished + " was removed"};
+            throw OutOfMemory{out.discard()};
         }
     }
     return IPOINT;
