@@ -14,7 +14,6 @@ namespace {
 
 using textrec::fixed_point;
 using textrec::line_break;
-using textrec::literal;
 using textrec::skip;
 using textrec::text;
 
@@ -26,17 +25,11 @@ textrec::Element number(std::int32_t point) {
 constexpr int coordinate_width = 12;
 constexpr int coordinate_decimals = 8;
 
-// Ends the run for a noted signal, with status 128 + the signal; the point
-// file being written, if any, is incomplete and is removed.
+// Ends the generation for a noted signal; the point file being written, if
+// any, is unfinished and is removed.
 [[noreturn]] void stop_interrupted(int sig, textrec::LineWriter* out) {
-    std::string message = "parvolite: interrupted by signal " + std::to_string(sig) + "; ";
-    if (out != nullptr) {
-        message += "the incomplete file " + out->name() + " was removed";
-        out->discard();
-    } else {
-        message += "no file was being written";
-    }
-    throw textrec::ExitWith{textrec::exit_status::interrupted(sig), message};
+    if (out == nullptr) throw Interrupted{sig, std::nullopt};
+    throw Interrupted{sig, out->discard()};
 }
 
 void stop_if_interrupted(textrec::LineWriter* out) {
@@ -47,13 +40,12 @@ void write_point(textrec::LineWriter& out, textrec::LineReader& scan, const Gene
                  std::int32_t IPOINT) {
     const template_::TemplateTable& table = *input.table;
     const std::string_view prefix = textrec::trimmed(input.NEWWFNFILE);
-    if (wants_chk(input.ISEL))
-        textrec::writeline(out, {literal("%chk="), text(prefix), number(IPOINT), literal(".chk")});
+    if (wants_chk(input.ISEL)) textrec::writeline(out, {text("%chk="), text(prefix), number(IPOINT), text(".chk")});
 
     for (std::int32_t i = 1; i < table.IGEOMSTART; ++i) {
         const std::string_view entry = table.entry(i).view();
         if (wants_wfn(input.ISEL) && textrec::findtext(entry, "#") != 0)
-            textrec::writeline(out, {text(textrec::trimmed(entry)), literal(" out=wfn")});
+            textrec::writeline(out, {text(textrec::trimmed(entry)), text(" out=wfn")});
         else
             textrec::writeline(out, {text(entry)});
     }
@@ -100,23 +92,19 @@ std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& con
         stop_if_interrupted(nullptr);
         if (!scanout::next_block(scan)) break;
         ++IPOINT;
-        textrec::formatinto(NEWGJFFILE, {text(base), number(IPOINT), literal(".gjf")});
+        textrec::formatinto(NEWGJFFILE, {text(base), number(IPOINT), text(".gjf")});
         const std::string_view name = textrec::trimmed(NEWGJFFILE.view());
-        textrec::writeline(console_out, {literal(" Generating "), text(name)});
+        textrec::writeline(console_out, {text(" Generating "), text(name)});
         textrec::LineWriter out = open_point(name, input.kept);
         try {
             write_point(out, scan, input, NATM, IPOINT);
             textrec::closefile(out);
-        } catch (textrec::IoFailure& failure) {
-            // The file was left as it was.
-            if (failure.number() != textrec::diag::write_readonly)
-                failure.set_note("parvolite: note: " + out.name() + " is incomplete");
-            throw;
+        } catch (const textrec::IoFailure& failure) {
+            // A file that may not be written was left as it was.
+            if (failure.number() == textrec::diag::write_readonly) throw;
+            throw textrec::IoFailure(failure, {out.name(), false});
         } catch (const std::bad_alloc&) {
-            const std::string unfinished = out.name();
-            out.discard();
-            throw textrec::ExitWith{textrec::exit_status::refused,
-                                    "parvolite: out of memory; the incomplete file " + unfinished + " was removed"};
+            throw OutOfMemory{out.discard()};
         }
     }
     return IPOINT;

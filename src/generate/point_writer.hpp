@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "template/template_table.hpp"
+#include "textrec/failure.hpp"
 #include "textrec/line_reader.hpp"
 #include "textrec/line_writer.hpp"
 
@@ -39,12 +41,22 @@ using PointFileOpener =
 // The opener of a real run: openreplace with unit 20.
 textrec::LineWriter open_point_file(std::string_view name, std::span<const textrec::KeptFile> kept);
 
+// The generation stopped by a signal that a platform::InterruptGuard noted,
+// and by memory running out: with the point file it was writing, if any.
+struct Interrupted {
+    int signal = 0;
+    std::optional<textrec::UnfinishedFile> unfinished;
+};
+struct OutOfMemory {
+    std::optional<textrec::UnfinishedFile> unfinished;
+};
+
 // Runs the generation loop over the scan output; returns the number of points.
-// A signal noted by a platform::InterruptGuard ends it, before a point or
-// after an atom row, with status 128 + the signal, and memory running out
-// with status 1; the file being written is then removed. After any other
-// failure while a point is written, its file ends after its last whole line
-// and a note names it as incomplete.
+// A noted signal ends it, before a point or after an atom row, with
+// Interrupted, and memory running out with OutOfMemory; the file being
+// written is then removed. Any other failure while a point is written is
+// thrown again as an IoFailure that names the file as unfinished; the file
+// ends after its last whole line.
 std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& console_out, const GenerationInput& input,
                              std::int32_t NATM, const PointFileOpener& open_point = open_point_file);
 

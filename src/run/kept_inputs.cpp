@@ -1,5 +1,6 @@
 #include "run/kept_inputs.hpp"
 
+#include "run/stop_messages.hpp"
 #include "textrec/failure.hpp"
 
 namespace run {
@@ -19,9 +20,7 @@ KeptInputs::KeptInputs(const textrec::LineReader& scan, textrec::LineReader temp
     : template_(std::move(template_file)) {
     const std::optional<platform::Handle> handle = template_.file_handle();
     if (handle && !platform::try_lock_exclusive(*handle))
-        throw textrec::ExitWith{
-            textrec::exit_status::refused,
-            "parvolite: the template " + template_.name() + " is in use by another parvolite run; no file was written"};
+        throw textrec::ExitWith{textrec::exit_status::refused, template_in_use_refusal(template_.name())};
     keep(files_, scan, "the scan output");
     keep(files_, template_, "the template");
 }

@@ -82,4 +82,16 @@ void note_no_tables(textrec::LineReader& scan) {
                         "was written" + counts + " (see NOTES in parvolite(1))");
 }
 
+void note_unread_atom_count(const scanout::AtomCountLine& line, std::string_view scan_name) {
+    const std::string label(scanout::atom_count_label);
+    if (!line.found)
+        textrec::write_note("the scan output " + std::string(scan_name) + " holds no line with \"" + label +
+                            "\", where the atom count is read from");
+    else
+        textrec::write_note("the atom count is the second value of line " + std::to_string(line.number) + " of " +
+                            std::string(scan_name) + ", the first that holds \"" + label + "\": " + line.text);
+}
+
+void note_incomplete_file(const textrec::UnfinishedFile& file) { textrec::write_note(file.name + " is incomplete"); }
+
 }  // namespace run

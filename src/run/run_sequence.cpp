@@ -1,11 +1,13 @@
 #include "run/run_sequence.hpp"
 
 #include <new>
+#include <optional>
 #include <string>
 
 #include "generate/point_writer.hpp"
 #include "run/kept_inputs.hpp"
 #include "run/run_notes.hpp"
+#include "run/stop_messages.hpp"
 #include "scanout/scan_reader.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/freeread.hpp"
@@ -27,6 +29,17 @@ void ask_existing_file(textrec::Console& console, textrec::FixedText<200>& path)
         textrec::readline(console.in, path);
         if (textrec::fileexists(path.view())) return;
         freewrite(console.out, "Cannot find the file, input again");
+    }
+}
+
+// The atom count, with a note on where it was looked for when it cannot be read.
+std::int32_t read_atom_count(textrec::LineReader& scan) {
+    scanout::AtomCountLine line;
+    try {
+        return scanout::read_atom_count(scan, &line);
+    } catch (const textrec::IoFailure&) {
+        note_unread_atom_count(line, scan.name());
+        throw;
     }
 }
 
@@ -72,12 +85,8 @@ void run_sequence(textrec::Console& console, RunState& state) {
         textrec::LineReader::openold(state.STDINPUTFILE.view(), template_::template_unit);
     state.table = template_::analyse_template(template_file);
     const std::string template_name = template_file.name();
-    if (!state.table.has_geometry_section()) {
-        throw textrec::ExitWith{textrec::exit_status::refused,
-                                "parvolite: the template " + template_name +
-                                    " has no geometry section after its title (it needs a blank line after "
-                                    "the route section and another after the title)"};
-    }
+    if (!state.table.has_geometry_section())
+        throw textrec::ExitWith{textrec::exit_status::refused, no_geometry_refusal(template_name)};
     note_template(state.table, template_name);
     freewrite(console.out);
 
@@ -90,7 +99,7 @@ void run_sequence(textrec::Console& console, RunState& state) {
     textrec::readline(console.in, state.NEWWFNFILE);
 
     textrec::LineReader scan = textrec::LineReader::openold(state.SCANOUTFILE.view(), scanout::scan_unit);
-    state.NATM = scanout::read_atom_count(scan);
+    state.NATM = read_atom_count(scan);
 
     {
         // The inputs are kept from being overwritten, and the template locked,
@@ -130,22 +139,28 @@ int run_program() {
     textrec::Console console;
     RunState state;
     textrec::ExitWith end{textrec::exit_status::success, {}};
-    std::string note;
+    std::optional<textrec::UnfinishedFile> incomplete;
     try {
         run_sequence(console, state);
         console.out.flush();
         return textrec::exit_status::success;
     } catch (const textrec::IoFailure& failure) {
         end = {failure.number(), failure.what()};
-        note = failure.note();
+        incomplete = failure.unfinished();
+    } catch (const textrec::SameAsKeptFile& met) {
+        end = {textrec::exit_status::refused, same_file_refusal(met)};
+    } catch (const generate::Interrupted& stop) {
+        end = {textrec::exit_status::interrupted(stop.signal), interruption_message(stop)};
+    } catch (const generate::OutOfMemory& stop) {
+        end = {textrec::exit_status::refused, out_of_memory_message(stop.unfinished)};
     } catch (const textrec::ExitWith& exit) {
         end = exit;
     } catch (const std::bad_alloc&) {
-        end = {textrec::exit_status::refused, "parvolite: out of memory"};
+        end = {textrec::exit_status::refused, out_of_memory_message(std::nullopt)};
     }
     flush_quietly(console.out);
     if (!end.message.empty()) textrec::write_diagnostic(end.message);
-    if (!note.empty()) textrec::write_diagnostic(note);
+    if (incomplete) note_incomplete_file(*incomplete);
     return end.status;
 }
 

@@ -1,6 +1,5 @@
 #include "scanout/scan_reader.hpp"
 
-#include "textrec/console.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/fast_paths.hpp"
 #include "textrec/fixed_text.hpp"
@@ -74,32 +73,6 @@ bool read_plain_row(std::string_view line, AtomRow& row) {
     return true;
 }
 
-// Says, before the diagnostic, why the atom count could not be read: no line
-// holds the label, or the line that does is not of the usual form.
-void note_unread_atom_count(textrec::LineReader& file, bool found) {
-    if (!found) {
-        textrec::write_note("the scan output " + file.name() + " holds no line with \"" +
-                            std::string(atom_count_label) + "\", where the atom count is read from");
-        return;
-    }
-    try {
-        file.tostart();
-        std::size_t number = 1;
-        for (textrec::Line line = file.next_line(); line.kind == textrec::LineKind::text; line = file.next_line()) {
-            const std::string_view head = line.text.substr(0, label_columns);
-            if (head.find(atom_count_label) != std::string_view::npos) {
-                textrec::write_note("the atom count is the second value of line " + std::to_string(number) + " of " +
-                                    file.name() + ", the first that holds \"" + std::string(atom_count_label) +
-                                    "\": " + std::string(textrec::trimmed(head)));
-                return;
-            }
-            ++number;
-        }
-    } catch (const textrec::IoFailure&) {
-        // Nothing more can be said of a file that cannot be read again.
-    }
-}
-
 }  // namespace
 
 int loclabel(textrec::LineReader& file, std::string_view label) {
@@ -109,17 +82,24 @@ int loclabel(textrec::LineReader& file, std::string_view label) {
     return file.find_line_containing(label, label_columns) ? 1 : 0;
 }
 
-std::int32_t read_atom_count(textrec::LineReader& file) {
-    const bool found = loclabel(file, atom_count_label) != 0;
+std::int32_t read_atom_count(textrec::LineReader& file, AtomCountLine* where) {
+    // The search goes line by line to count them: the label stands near the
+    // start of every output that has it.
+    AtomCountLine here;
+    AtomCountLine& line = where != nullptr ? *where : here;
+    line.number = 1;
+    line.found = file.find_line_containing(atom_count_label, label_columns, &line.number);
+    if (line.found) {
+        const textrec::Line found = file.next_line();
+        std::string scratch;
+        bool longer = false;
+        line.text = textrec::trimmed(file.line_head(found, label_columns, scratch, longer));
+        file.stepback();
+    }
     // The line's first word is passed over, its second value is the count.
     textrec::FixedText<79> C79TMP;
     std::int32_t NATM = 0;
-    try {
-        textrec::freeread(file, {textrec::into(C79TMP), textrec::into(NATM)});
-    } catch (const textrec::IoFailure&) {
-        note_unread_atom_count(file, found);
-        throw;
-    }
+    textrec::freeread(file, {textrec::into(C79TMP), textrec::into(NATM)});
     textrec::tostart(file);
     return NATM;
 }

@@ -5,6 +5,7 @@
 // Everything else in the output is passed over; no geometry is stored whole.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "textrec/line_reader.hpp"
@@ -23,9 +24,17 @@ inline constexpr std::int32_t dummy_centre = -1;
 // columns; 1 with that line next to be read, 0 at the end of the file.
 int loclabel(textrec::LineReader& file, std::string_view label);
 
+// Where the atom count is read from, as far as the search found it.
+struct AtomCountLine {
+    bool found = false;
+    std::uint64_t number = 0;  // its line number, from 1
+    std::string text;          // its first 200 columns, trailing blanks dropped
+};
+
 // The second value of the first line holding "NAtoms="; the file is left at
-// its beginning.
-std::int32_t read_atom_count(textrec::LineReader& file);
+// its beginning. `where`, when given, is filled in before the count is read,
+// so that it tells where a count that cannot be read was looked for.
+std::int32_t read_atom_count(textrec::LineReader& file, AtomCountLine* where = nullptr);
 
 // Positions the file on the first atom row of the next table; false when
 // there is none.

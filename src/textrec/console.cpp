@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "failure.hpp"
+
 namespace textrec {
 
 void write_diagnostic(std::string_view line) {
@@ -12,6 +14,6 @@ void write_diagnostic(std::string_view line) {
     platform::write_bytes(platform::standard_error(), text.data(), text.size(), written);
 }
 
-void write_note(std::string_view text) { write_diagnostic("parvolite: note: " + std::string(text)); }
+void write_note(std::string_view text) { write_diagnostic(note_line(text)); }
 
 }  // namespace textrec

@@ -21,7 +21,7 @@ struct Console {
 
 // Writes one line to standard error.
 void write_diagnostic(std::string_view line);
-// Writes "parvolite: note: " and the text to standard error: something the
+// Writes the text as a note (note_line) to standard error: something the
 // user should know, in a run that goes on as before.
 void write_note(std::string_view text);
 

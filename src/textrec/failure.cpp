@@ -6,6 +6,9 @@ namespace textrec {
 
 namespace {
 
+// The tag of every line the program writes to standard error in its own name.
+constexpr std::string_view program_tag = "parvolite: ";
+
 struct Message {
     int number;
     std::string_view text;
@@ -55,7 +58,7 @@ std::string_view message_text(int number) {
 }
 
 std::string diagnostic_line(int number, int unit, std::string_view file) {
-    std::string line = "parvolite: severe (" + std::to_string(number) + "): ";
+    std::string line = stop_line("severe (" + std::to_string(number) + "): ");
     const std::string_view text = message_text(number);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 'd') {
@@ -71,8 +74,20 @@ std::string diagnostic_line(int number, int unit, std::string_view file) {
     return line;
 }
 
+std::string stop_line(std::string_view text) {
+    std::string line(program_tag);
+    line += text;
+    return line;
+}
+
+std::string note_line(std::string_view text) { return stop_line("note: " + std::string(text)); }
+
 IoFailure::IoFailure(int number, int unit, std::string file)
     : number_(number), unit_(unit), file_(std::move(file)), line_(diagnostic_line(number_, unit_, file_)) {}
+
+IoFailure::IoFailure(const IoFailure& failure, UnfinishedFile unfinished) : IoFailure(failure) {
+    unfinished_ = std::move(unfinished);
+}
 
 std::span<const int> every_exit_status() { return statuses; }
 

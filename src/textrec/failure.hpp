@@ -3,9 +3,11 @@
 // number, unit and file part, printed as one line on standard error, with the
 // number as the exit status. Every other early end is an ExitWith: a status
 // and, unless empty, a line for standard error. The program's entry point
-// catches both, once.
+// catches both, once. The lines the program writes to standard error in its
+// own name are built here too, each with the program's tag put before it once.
 
 #include <exception>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,24 +44,32 @@ constexpr int interrupted(int sig) { return 128 + sig; }
 inline constexpr int internal_unit = 0;
 inline constexpr std::string_view internal_file = "Internal Formatted Write";
 
+// A file that the run was writing when it ended early, and what became of it.
+struct UnfinishedFile {
+    std::string name;
+    // Removed; otherwise it is left as it is, ending after its last whole line.
+    bool removed = false;
+};
+
 class IoFailure : public std::exception {
 public:
     IoFailure(int number, int unit, std::string file);
+    // The same failure, met while `unfinished` was being written.
+    IoFailure(const IoFailure& failure, UnfinishedFile unfinished);
     int number() const { return number_; }
     int unit() const { return unit_; }
     const std::string& file() const { return file_; }
     // The diagnostic line, without its line feed.
     const char* what() const noexcept override { return line_.c_str(); }
-    // A line for standard error after the diagnostic, when not empty.
-    const std::string& note() const { return note_; }
-    void set_note(std::string note) { note_ = std::move(note); }
+    // The file the failure left unfinished, if any.
+    const std::optional<UnfinishedFile>& unfinished() const { return unfinished_; }
 
 private:
     int number_;
     int unit_;
     std::string file_;
     std::string line_;
-    std::string note_;
+    std::optional<UnfinishedFile> unfinished_;
 };
 
 // Ends the run with `status`; `message`, when not empty, is written to
@@ -75,6 +85,12 @@ std::string_view message_text(int number);
 // The whole diagnostic line, without its line feed:
 // "parvolite: severe (N): <message with unit and file>".
 std::string diagnostic_line(int number, int unit, std::string_view file);
+
+// A line in the program's own name, without its line feed: the tag and the
+// text ("parvolite: <text>"), for a run that stops or refuses to go on.
+std::string stop_line(std::string_view text);
+// A note: "parvolite: note: <text>", for a run that goes on as before.
+std::string note_line(std::string_view text);
 
 // Every exit status a run can end with, in increasing order.
 std::span<const int> every_exit_status();

@@ -94,7 +94,7 @@ void formatinto(char* field, std::size_t width, LineLayout layout) {
 }
 
 void freewrite(LineWriter& console, std::string_view message) {
-    const Element layout[] = {literal(" "), text(message)};
+    const Element layout[] = {text(" "), text(message)};
     writeline(console, layout);
 }
 

@@ -17,7 +17,7 @@ namespace textrec {
 struct Element {
     enum class Kind { text, skip, zero_filled, fixed_point, line_break };
     Kind kind;
-    std::string_view chars{};  // text and literal
+    std::string_view chars{};  // text
     std::int64_t integer = 0;  // zero-filled value, or the skip count
     double real = 0.0;
     int width = 0;
@@ -28,7 +28,6 @@ using LineLayout = std::span<const Element>;
 
 // A text value or a literal: all its characters, trailing blanks included.
 constexpr Element text(std::string_view chars) { return {Element::Kind::text, chars}; }
-constexpr Element literal(std::string_view chars) { return {Element::Kind::text, chars}; }
 // Moves the column n places on; blanks only where a later element writes.
 constexpr Element skip(int n) { return {Element::Kind::skip, {}, n}; }
 // Zero-filled integer of width w with at least m digits.

@@ -187,13 +187,13 @@ void LineReader::tostart() {
     has_last_line_ = false;
 }
 
-bool LineReader::find_line_containing(std::string_view label, std::size_t columns) {
-    if (use_fast_paths) return find_in_buffer(label, columns);
-    return find_in_lines(label, columns);
+bool LineReader::find_line_containing(std::string_view label, std::size_t columns, std::uint64_t* lines_passed) {
+    if (use_fast_paths && lines_passed == nullptr) return find_in_buffer(label, columns);
+    return find_in_lines(label, columns, lines_passed);
 }
 
 // The plain search: line by line.
-bool LineReader::find_in_lines(std::string_view label, std::size_t columns) {
+bool LineReader::find_in_lines(std::string_view label, std::size_t columns, std::uint64_t* lines_passed) {
     for (;;) {
         const Line line = next_line();
         if (line.kind == LineKind::end) return false;
@@ -204,6 +204,7 @@ bool LineReader::find_in_lines(std::string_view label, std::size_t columns) {
             stepback();
             return true;
         }
+        if (lines_passed != nullptr) ++*lines_passed;
     }
 }
 
@@ -211,7 +212,7 @@ bool LineReader::find_in_lines(std::string_view label, std::size_t columns) {
 // label and for 0x1A, looking for line boundaries only where one of them
 // lands. It takes the same lines as find_in_lines and stops where it stops.
 bool LineReader::find_in_buffer(std::string_view label, std::size_t columns) {
-    if (in_cut_line_ || label.empty()) return find_in_lines(label, columns);
+    if (in_cut_line_ || label.empty()) return find_in_lines(label, columns, nullptr);
     for (;;) {
         char* const start = buffer_.get() + begin_;
         const char* const end = buffer_.get() + end_;
@@ -231,7 +232,7 @@ bool LineReader::find_in_buffer(std::string_view label, std::size_t columns) {
             if (at_end_) return false;  // the true end: nothing taken
             // No whole line buffered: a line longer than the buffer, or
             // more to read first.
-            if (begin_ == 0 && end_ == capacity_) return find_in_lines(label, columns);
+            if (begin_ == 0 && end_ == capacity_) return find_in_lines(label, columns, nullptr);
             if (!refill()) fail(diag::read_error);
             continue;
         }

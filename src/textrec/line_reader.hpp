@@ -79,8 +79,9 @@ public:
     // `label` within its first `columns` characters. True with that line the
     // next to be read and the last taken; false at the end of the file (or a
     // 0x1A line), the file then where that read left it. The label holds no
-    // line feed, CR or 0x1A.
-    bool find_line_containing(std::string_view label, std::size_t columns);
+    // line feed, CR or 0x1A. `lines_passed`, when given, counts the lines
+    // passed over before that line (the search then goes line by line).
+    bool find_line_containing(std::string_view label, std::size_t columns, std::uint64_t* lines_passed = nullptr);
 
     // The next read starts again with the last line taken (nothing when no
     // line has been taken since opening or tostart).
@@ -95,7 +96,7 @@ public:
 private:
     LineReader(std::unique_ptr<ByteSource> source, std::size_t capacity, int unit, std::string name);
     Line take_line(std::size_t length, std::size_t consumed);
-    bool find_in_lines(std::string_view label, std::size_t columns);
+    bool find_in_lines(std::string_view label, std::size_t columns, std::uint64_t* lines_passed);
     bool find_in_buffer(std::string_view label, std::size_t columns);
     Line take_part(std::size_t length, bool more);
     bool refill();

@@ -24,9 +24,7 @@ LineWriter LineWriter::openreplace(std::string_view path, int unit, std::span<co
     const std::optional<platform::FileFacts> facts = platform::file_facts(opened.handle);
     if (!facts) throw IoFailure(diag::open_failure, unit, name);
     for (const KeptFile& k : kept) {
-        if (facts->id.known && facts->id == k.id)
-            throw ExitWith{exit_status::refused,
-                           "parvolite: " + name + " is the same file as " + k.description + "; it was left untouched"};
+        if (facts->id.known && facts->id == k.id) throw SameAsKeptFile{name, k.description};
     }
     // A FIFO or device has nothing to empty, and an empty file needs no call.
     if (!opened.read_only && facts->regular && facts->size > 0 && !platform::truncate_file(opened.handle, 0))
@@ -152,14 +150,18 @@ void LineWriter::closefile() {
     if (!closed && !read_only_) fail(diag::write_error);
 }
 
-void LineWriter::discard() noexcept {
-    if (!sink_) return;
+UnfinishedFile LineWriter::discard() {
+    UnfinishedFile unfinished{name_, false};
+    if (!sink_) return unfinished;
     length_ = 0;
-    if (read_only_)
+    if (read_only_) {
         sink_->close();
-    else
+    } else {
         sink_->remove();
+        unfinished.removed = true;
+    }
     sink_.reset();
+    return unfinished;
 }
 
 }  // namespace textrec

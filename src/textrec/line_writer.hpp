@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "byte_sink.hpp"
+#include "failure.hpp"
 
 namespace textrec {
 
@@ -24,6 +25,13 @@ struct KeptFile {
     std::string description;
 };
 
+// Thrown by openreplace for a file that is one of the kept files, which is
+// left untouched: the file as the run names it, and the kept file's words.
+struct SameAsKeptFile {
+    std::string name;
+    std::string description;
+};
+
 class LineWriter {
 public:
     static constexpr std::size_t buffer_size = std::size_t{256} << 10;
@@ -31,7 +39,7 @@ public:
     // Creates the file, or empties it when it exists; a file that may be
     // read but not written opens unchanged and fails on the first write (47).
     // A file that is one of `kept` (by another name, a symbolic or a hard
-    // link) is left untouched and ends the run with status 1.
+    // link) is left untouched: SameAsKeptFile.
     static LineWriter openreplace(std::string_view path, int unit, std::span<const KeptFile> kept = {});
     // Standard output (unit -1); at a terminal every line goes out at once.
     static LineWriter console();
@@ -67,8 +75,8 @@ public:
     // Flushes and closes; every line written is then complete in the file.
     void closefile();
     // Closes without sending what is buffered and removes the file: for an
-    // unfinished file.
-    void discard() noexcept;
+    // unfinished file. Returns what became of it.
+    UnfinishedFile discard();
 
     [[noreturn]] void fail(int number) const;
 

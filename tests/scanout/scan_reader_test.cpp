@@ -213,6 +213,40 @@ TEST(AtomCount, FailuresNameTheScanOutput) {
     }
 }
 
+// Where the count was looked for: the line number counts every line before
+// it once, a line longer than the read buffer and a CRLF line too, and the
+// text is the label line's first 200 columns without trailing blanks.
+TEST(AtomCount, TellsWhereTheCountWasLookedFor) {
+    struct Case {
+        const char* what;
+        std::string content;
+        bool found;
+        std::uint64_t number;
+        std::string text;
+    };
+    const std::string long_line = std::string(300, 'x') + "\n";
+    const Case cases[] = {
+        {"first line", " NAtoms= a\n", true, 1, " NAtoms= a"},
+        {"after a long and a CRLF line", long_line + "a\r\n" + " NAtoms= b  \r\n", true, 3, " NAtoms= b"},
+        {"past 200 columns, then found",
+         std::string(200, ' ') + "NAtoms= 1\n" + "NAtoms=x" + std::string(250, 'y') + "\n", true, 2,
+         "NAtoms=x" + std::string(192, 'y')},
+        {"not found", "a\nb\n", false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A buffer smaller than the long line, so that it comes cut.
+        LineReader f = LineReader::from_memory(c.content, scanout::scan_unit, "scan.out", 64);
+        scanout::AtomCountLine line;
+        EXPECT_THROW(scanout::read_atom_count(f, &line), IoFailure);
+        EXPECT_EQ(line.found, c.found);
+        if (c.found) {
+            EXPECT_EQ(line.number, c.number);
+            EXPECT_EQ(line.text, c.text);
+        }
+    }
+}
+
 constexpr std::string_view table =
     " some text\n"
     "                          Z-Matrix orientation:   (extra)\n"

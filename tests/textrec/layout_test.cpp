@@ -16,7 +16,6 @@ namespace {
 using textrec::Element;
 using textrec::FixedText;
 using textrec::line_break;
-using textrec::literal;
 using textrec::skip;
 using textrec::text;
 
@@ -28,21 +27,21 @@ TEST(Writeline, ElementsMakeTheLine) {
     };
     const std::string padded = std::string(FixedText<79>("sp.gjf").view());
     const Case cases[] = {
-        {"text keeps trailing blanks", {text("ab  "), literal("|")}, "ab  |\n"},
+        {"text keeps trailing blanks", {text("ab  "), text("|")}, "ab  |\n"},
         {"a whole field", {text(padded)}, padded + "\n"},
         {"skip at the line end adds nothing", {text("a"), skip(3)}, "a\n"},
         {"skip then text adds blanks", {text("a"), skip(3), text("b")}, "a   b\n"},
-        {"skip at the start", {skip(2), literal("x")}, "  x\n"},
-        {"skips add up", {skip(1), skip(2), literal("x")}, "   x\n"},
+        {"skip at the start", {skip(2), text("x")}, "  x\n"},
+        {"skips add up", {skip(1), skip(2), text("x")}, "   x\n"},
         {"skip before a line break adds nothing", {text("a"), skip(2), line_break(), text("b")}, "a\nb\n"},
         {"layout ending with a line break writes an empty line",
          {text("sp"), textrec::zero_filled(1, 4, 4), text(".gjf"), line_break()},
          "sp0001.gjf\n\n"},
         {"empty layout writes an empty line", {}, "\n"},
         {"only a line break", {line_break()}, "\n\n"},
-        {"line breaks in a row", {literal("a"), line_break(), line_break(), literal("b")}, "a\n\nb\n"},
+        {"line breaks in a row", {text("a"), line_break(), line_break(), text("b")}, "a\n\nb\n"},
         {"atom line",
-         {literal(" "), text("C "), textrec::fixed_point(-0.25, 12, 8), textrec::fixed_point(1.5, 12, 8),
+         {text(" "), text("C "), textrec::fixed_point(-0.25, 12, 8), textrec::fixed_point(1.5, 12, 8),
           textrec::fixed_point(-12.3456789, 12, 8)},
          " C  -0.25000000  1.50000000-12.34567890\n"},
         {"no carriage return and no trimming", {text("a\r"), text("  ")}, "a\r  \n"},

@@ -1,0 +1,39 @@
+#include "run/stop_messages.hpp"
+
+namespace run {
+
+namespace {
+
+// What became of the file a stopped run was writing.
+std::string fate_of(const std::optional<textrec::UnfinishedFile>& unfinished) {
+    if (!unfinished) return "no file was being written";
+    return "the incomplete file " + unfinished->name + " was removed";
+}
+
+}  // namespace
+
+std::string same_file_refusal(const textrec::SameAsKeptFile& met) {
+    return textrec::stop_line(met.name + " is the same file as " + met.description + "; it was left untouched");
+}
+
+std::string no_geometry_refusal(std::string_view template_name) {
+    return textrec::stop_line("the template " + std::string(template_name) +
+                              " has no geometry section after its title (it needs a blank line after the route "
+                              "section and another after the title)");
+}
+
+std::string template_in_use_refusal(std::string_view template_name) {
+    return textrec::stop_line("the template " + std::string(template_name) +
+                              " is in use by another parvolite run; no file was written");
+}
+
+std::string interruption_message(const generate::Interrupted& stop) {
+    return textrec::stop_line("interrupted by signal " + std::to_string(stop.signal) + "; " + fate_of(stop.unfinished));
+}
+
+std::string out_of_memory_message(const std::optional<textrec::UnfinishedFile>& unfinished) {
+    if (!unfinished) return textrec::stop_line("out of memory");
+    return textrec::stop_line("out of memory; " + fate_of(unfinished));
+}
+
+}  // namespace run

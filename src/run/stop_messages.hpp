@@ -1,0 +1,28 @@
+#pragma once
+// The words of every line that ends a run early in the program's own name: a
+// refusal, an interruption, memory running out. Each is built from the facts
+// the lower layers hand up.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "generate/point_writer.hpp"
+#include "textrec/failure.hpp"
+#include "textrec/line_writer.hpp"
+
+namespace run {
+
+// A point file that is one of the inputs: it was left untouched.
+std::string same_file_refusal(const textrec::SameAsKeptFile& met);
+// A template without a geometry section.
+std::string no_geometry_refusal(std::string_view template_name);
+// A template that another run holds.
+std::string template_in_use_refusal(std::string_view template_name);
+// A generation stopped by a signal, and what became of its unfinished file.
+std::string interruption_message(const generate::Interrupted& stop);
+// Memory ran out, in the generation (`unfinished`, when it was writing a file)
+// or before it.
+std::string out_of_memory_message(const std::optional<textrec::UnfinishedFile>& unfinished);
+
+}  // namespace run
