@@ -12,6 +12,7 @@ namespace textrec {
 namespace {
 constexpr char end_mark = 0x1A;
 constexpr Line failed_line() { return {LineKind::failed, {}, false}; }
+bool holds_non_blank(std::string_view text) { return text.find_first_not_of(' ') != std::string_view::npos; }
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<ByteSource> source, std::size_t capacity, int unit, std::string name)
@@ -291,19 +292,33 @@ bool LineReader::find_in_buffer(std::string_view label, std::size_t columns) {
     }
 }
 
-int read_record(LineReader& file, char* dst, std::size_t width, bool* cut) {
+int read_record(LineReader& file, char* dst, std::size_t width, bool* cut, bool* cut_text) {
     const Line line = file.next_line();
     if (line.kind == LineKind::end) return read_end;
     if (line.kind == LineKind::failed) return diag::read_error;
-    std::string scratch;
-    bool longer = false;
-    try {
-        store_text(dst, width, file.line_head(line, width, scratch, longer));
-        file.drop_rest_of_line();
-    } catch (const IoFailure& failure) {
-        return failure.number();
+    bool longer = line.text.size() > width;
+    bool text_past = longer && holds_non_blank(line.text.substr(width));
+    if (!line.cut) {
+        store_text(dst, width, line.text);
+    } else {
+        // A line longer than the buffer: its head gathered from the parts
+        // (the buffer moves under each), the rest looked at and passed over.
+        std::string head;
+        for (Line part = line;;) {
+            const std::size_t room = width - head.size();
+            head.append(part.text.substr(0, room));
+            if (part.text.size() > room) {
+                longer = true;
+                text_past = text_past || holds_non_blank(part.text.substr(room));
+            }
+            if (!part.cut) break;
+            part = file.more_of_line();
+            if (part.kind == LineKind::failed) return diag::read_error;
+        }
+        store_text(dst, width, head);
     }
     if (cut != nullptr) *cut = longer;
+    if (cut_text != nullptr) *cut_text = text_past;
     return read_ok;
 }
 

@@ -123,10 +123,11 @@ private:
 // The status form of readline: the next line into dst[0..width) by the
 // storing rule. read_ok, read_end at the end of the file, or diagnostic 39;
 // dst is untouched unless a line was read. `cut`, when given, tells whether
-// the line was longer than the field.
+// the line was longer than the field, `cut_text` whether it lost more than
+// blanks.
 inline constexpr int read_ok = 0;
 inline constexpr int read_end = -1;
-int read_record(LineReader& file, char* dst, std::size_t width, bool* cut = nullptr);
+int read_record(LineReader& file, char* dst, std::size_t width, bool* cut = nullptr, bool* cut_text = nullptr);
 
 template <std::size_t W>
 int readline_status(LineReader& file, FixedText<W>& field) {
@@ -135,8 +136,8 @@ int readline_status(LineReader& file, FixedText<W>& field) {
 
 // The plain form: every failure, the end of the file included, is fatal.
 template <std::size_t W>
-void readline(LineReader& file, FixedText<W>& field, bool* cut = nullptr) {
-    const int status = read_record(file, field.data(), W, cut);
+void readline(LineReader& file, FixedText<W>& field, bool* cut = nullptr, bool* cut_text = nullptr) {
+    const int status = read_record(file, field.data(), W, cut, cut_text);
     if (status == read_end) file.fail(24);
     if (status != read_ok) file.fail(status);
 }
