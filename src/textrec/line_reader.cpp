@@ -53,6 +53,7 @@ std::optional<platform::Handle> LineReader::file_handle() const {
 void LineReader::fail(int number) const { throw IoFailure(number, unit_, name_); }
 
 Line LineReader::next_line() {
+    stopped_at_end_mark_ = false;
     if (in_cut_line_) {
         Line rest;
         do rest = more_of_line();
@@ -91,7 +92,10 @@ Line LineReader::take_line(std::size_t length, std::size_t consumed) {
     last_line_start_ = base_ + begin_;
     begin_ += consumed;
     if (length > 0 && start[length - 1] == '\r') --length;
-    if (length == 1 && start[0] == end_mark) return {};
+    if (length == 1 && start[0] == end_mark) {
+        stopped_at_end_mark_ = true;
+        return {};
+    }
     return {LineKind::text, {start, length}};
 }
 
@@ -169,6 +173,7 @@ bool LineReader::refill() {
 
 void LineReader::reposition(std::uint64_t offset) {
     in_cut_line_ = false;
+    stopped_at_end_mark_ = false;
     if (offset >= base_ && offset - base_ <= end_) {
         begin_ = static_cast<std::size_t>(offset - base_);
         return;
@@ -189,6 +194,7 @@ void LineReader::tostart() {
 }
 
 bool LineReader::find_line_containing(std::string_view label, std::size_t columns, std::uint64_t* lines_passed) {
+    stopped_at_end_mark_ = false;
     if (use_fast_paths && lines_passed == nullptr) return find_in_buffer(label, columns);
     return find_in_lines(label, columns, lines_passed);
 }

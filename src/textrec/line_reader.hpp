@@ -83,6 +83,10 @@ public:
     // passed over before that line (the search then goes line by line).
     bool find_line_containing(std::string_view label, std::size_t columns, std::uint64_t* lines_passed = nullptr);
 
+    // Whether the last next_line or search ended at a 0x1A line rather than
+    // at the true end of the file.
+    bool stopped_at_end_mark() const { return stopped_at_end_mark_; }
+
     // The next read starts again with the last line taken (nothing when no
     // line has been taken since opening or tostart).
     void stepback();
@@ -117,6 +121,7 @@ private:
     bool at_end_ = false;
     bool in_cut_line_ = false;
     bool has_last_line_ = false;
+    bool stopped_at_end_mark_ = false;
     std::uint64_t last_line_start_ = 0;
 };
 
