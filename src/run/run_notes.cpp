@@ -188,8 +188,8 @@ void note_empty_geometry(const scanout::AtomCountLine& line, std::int32_t NATM, 
     if (NATM > 0 || !line.found) return;
     textrec::write_note("the atom count, the second value of line " + std::to_string(line.number) + " of " +
                         shown_text(scan_name) + " (the first that holds \"" + std::string(scanout::atom_count_label) +
-                        "\"), is " + std::to_string(NATM) + ", so the generated files hold no geometry: " +
-                        shown_text(line.text));
+                        "\"), is " + std::to_string(NATM) +
+                        ", so the generated files hold no geometry: " + shown_text(line.text));
 }
 
 void note_unread_atom_count(const scanout::AtomCountLine& line, std::string_view scan_name) {
@@ -199,8 +199,8 @@ void note_unread_atom_count(const scanout::AtomCountLine& line, std::string_view
                             "\", where the atom count is read from");
     else
         textrec::write_note("the atom count is the second value of line " + std::to_string(line.number) + " of " +
-                            shown_text(scan_name) + ", the first that holds \"" + label + "\": " +
-                            shown_text(line.text));
+                            shown_text(scan_name) + ", the first that holds \"" + label +
+                            "\": " + shown_text(line.text));
 }
 
 void note_incomplete_file(const textrec::UnfinishedFile& file) {

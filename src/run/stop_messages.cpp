@@ -17,7 +17,8 @@ std::string fate_of(const std::optional<textrec::UnfinishedFile>& unfinished) {
 }  // namespace
 
 std::string same_file_refusal(const textrec::SameAsKeptFile& met) {
-    return textrec::stop_line(shown_text(met.name) + " is the same file as " + shown_text(met.description) + "; it was left untouched");
+    return textrec::stop_line(shown_text(met.name) + " is the same file as " + shown_text(met.description) +
+                              "; it was left untouched");
 }
 
 std::string no_geometry_refusal(std::string_view template_name) {

@@ -73,7 +73,9 @@ void expect_case(const Case& c) {
     EXPECT_EQ(r.out, out);
     for (int k = 1; k <= c.points; ++k) EXPECT_TRUE(fs::exists(dir / (c.base + number4(k) + ".gjf"))) << k;
     EXPECT_FALSE(fs::exists(dir / (c.base + number4(c.points + 1) + ".gjf")));
-    if (c.points > 0) EXPECT_EQ(read_file(dir / (c.base + "0001.gjf")), c.point1);
+    if (c.points > 0) {
+        EXPECT_EQ(read_file(dir / (c.base + "0001.gjf")), c.point1);
+    }
 }
 
 const std::string water = "water_sp";

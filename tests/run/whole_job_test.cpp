@@ -554,8 +554,8 @@ TEST(WholeJob, FailuresKeepWhatWasWritten) {
         const std::string file = abs + (c.unit == 10 ? std::string(scan_name) : "water_sp0002.gjf");
         EXPECT_EQ(r.status, c.status);
         std::string note = c.note;
-        for (std::size_t at; (at = note.find("%s")) != std::string::npos;)
-            note.replace(at, 2, abs + std::string(scan_name));
+        const std::string scan_file = abs + std::string(scan_name);
+        for (std::size_t at; (at = note.find("%s")) != std::string::npos;) note.replace(at, 2, scan_file);
         // A point file left unfinished by the failure is named.
         const std::string incomplete =
             c.point2.empty() ? "" : "parvolite: note: " + abs + "water_sp0002.gjf is incomplete\n";
