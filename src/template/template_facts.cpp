@@ -54,8 +54,7 @@ bool is_number(std::string_view text) {
     if (at < text.size() && (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' || text[at] == 'd')) {
         ++at;
         if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-        if (!is_unsigned_integer(text.substr(at))) return false;
-        return true;
+        return is_unsigned_integer(text.substr(at));
     }
     return at == text.size();
 }
