@@ -194,7 +194,12 @@ void note_empty_geometry(const scanout::AtomCountLine& line, std::int32_t NATM, 
 
 void note_unread_atom_count(const scanout::AtomCountLine& line, std::string_view scan_name) {
     const std::string label(scanout::atom_count_label);
-    if (!line.found)
+    if (line.stopped_at_end_mark)
+        textrec::write_note("the reading of " + the_scan_output(scan_name) + " stopped at line " +
+                            std::to_string(line.number) +
+                            ", which holds only the end-of-file mark 0x1A, before any line with \"" + label +
+                            "\", where the atom count is read from");
+    else if (!line.found)
         textrec::write_note(the_scan_output(scan_name) + " holds no line with \"" + label +
                             "\", where the atom count is read from");
     else

@@ -132,6 +132,15 @@ TEST(Notes, SayWhereAn0x1ALineStoppedTheReading) {
                      ", which holds only the end-of-file mark 0x1A; the 1 \"Z-Matrix orientation:\" line after it "
                      "was not read\n",
                  0, water, 1, wfn1});
+    expect_case({"before the atom count", scan_with("\x1A\nno count\n" + std::string(natoms3), {rows1}),
+                 std::string(template_text), "water_sp.gjf", 0, "p",
+                 "parvolite: note: the reading of the scan output %s stopped at line " + after_prologue +
+                     ", which holds only the end-of-file mark 0x1A, before any line with \"NAtoms=\", where the atom "
+                     "count is read from\n"
+                     "parvolite: note: the scan output %s holds these tables: 1 \"Z-Matrix orientation:\", 0 "
+                     "\"Input orientation:\" and 0 \"Standard orientation:\"\n"
+                     "parvolite: severe (59): list-directed I/O syntax error, unit 10, file %s\n",
+                 59, water, 0, ""});
     // Nothing unread after it: nothing to say.
     expect_case({"at the end", scan_with(natoms3, {rows1}) + "\x1A\n", std::string(template_text), "water_sp.gjf", 0,
                  "p", "", 0, water, 1, plain1});
