@@ -103,6 +103,21 @@ TEST(Notes, QuoteInputTextWithItsControlBytesEscaped) {
                  0, "w\x1b[1m\xc2\x9b", 3, plain1 + std::string(79, 'x') + "\n"});
 }
 
+// So does a refusal in the program's own name; the numbered diagnostics keep
+// their defined text.
+TEST(Notes, RefusalsShowTheNameEscapedToo) {
+    TempDir dir;
+    const std::string name = "w\x1b[2J.gjf";
+    testsupport::write_file(dir / scan_name, scan_output());
+    testsupport::write_file(dir / name, "#p hf\n\ntitle\n");
+    const auto r = testsupport::run_program(dir.path(), answers(scan_name, name, "0", "p"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "parvolite: the template " + testsupport::program_name_for(fs::canonical(dir.path()) / "") +
+                         "w\\x1B[2J.gjf has no geometry section after its title (it needs a blank line after the "
+                         "route section and another after the title)\n");
+    EXPECT_EQ(r.out, std::string(banner) + std::string(scan_prompt) + " \n" + std::string(template_prompt));
+}
+
 TEST(Notes, NameOnlyCopiedLinesThatLoseText) {
     const std::string far_comment = std::string(70, ' ') + "! far comment";
     const std::string tmpl = "%mem=200MB" + std::string(90, ' ') +
