@@ -31,7 +31,8 @@ void check_read_record(LineReader& reader, LineModel& model, std::size_t width) 
     std::string field(width, '#');
     const std::string before = field;
     bool cut = false;
-    const int status = textrec::read_record(reader, field.data(), width, &cut);
+    bool cut_text = false;
+    const int status = textrec::read_record(reader, field.data(), width, &cut, &cut_text);
     const std::optional<std::string> want = model.read();
     if (!want) {
         FUZZ_CHECK(status == textrec::read_end);
@@ -43,6 +44,7 @@ void check_read_record(LineReader& reader, LineModel& model, std::size_t width) 
     textrec::store_text(expected.data(), width, *want);
     FUZZ_CHECK(field == expected);
     FUZZ_CHECK(cut == (want->size() > width));
+    FUZZ_CHECK(cut_text == (want->size() > width && want->find_first_not_of(' ', width) != std::string::npos));
 }
 
 // The line's parts until `wanted` bytes are had (the rest is left for the

@@ -22,6 +22,21 @@ textrec::Element number(std::int32_t point) {
     return textrec::zero_filled(point, w, w);
 }
 
+// The template path less its last four characters: the point files' names
+// begin with it.
+std::string_view point_name_base(std::string_view STDINPUTFILE) {
+    const int L = textrec::trimlength(STDINPUTFILE);
+    return STDINPUTFILE.substr(0, static_cast<std::size_t>(L > 4 ? L - 4 : 0));
+}
+
+template <std::size_t W>
+void format_point_name(textrec::FixedText<W>& field, std::string_view STDINPUTFILE, std::int32_t point) {
+    textrec::formatinto(field, {text(point_name_base(STDINPUTFILE)), number(point), text(".gjf")});
+}
+
+constexpr std::size_t point_name_columns = 200;
+constexpr std::size_t extension_length = 4;
+
 constexpr int coordinate_width = 12;
 constexpr int coordinate_decimals = 8;
 
@@ -78,6 +93,25 @@ int point_number_width(std::int32_t point) {
     return digits < 4 ? 4 : digits;
 }
 
+std::string point_file_name(std::string_view STDINPUTFILE, std::int32_t point) {
+    // Room for any path field and number.
+    textrec::FixedText<2 * point_name_columns> name;
+    format_point_name(name, STDINPUTFILE, point);
+    return std::string(textrec::trimmed(name.view()));
+}
+
+int longest_template_path(std::int32_t point) {
+    // The number and ".gjf" take the place of the path's last four characters.
+    return static_cast<int>(point_name_columns) - point_number_width(point);
+}
+
+bool ends_in_extension(std::string_view STDINPUTFILE) {
+    const std::string_view path = textrec::trimmed(STDINPUTFILE);
+    if (path.size() < extension_length) return false;
+    const std::string_view extension = path.substr(path.size() - extension_length);
+    return extension[0] == '.' && extension.substr(1).find_first_of("./\\") == std::string_view::npos;
+}
+
 textrec::LineWriter open_point_file(std::string_view name, std::span<const textrec::KeptFile> kept) {
     return textrec::LineWriter::openreplace(name, point_unit, kept);
 }
@@ -85,14 +119,12 @@ textrec::LineWriter open_point_file(std::string_view name, std::span<const textr
 std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& console_out, const GenerationInput& input,
                              std::int32_t NATM, const PointFileOpener& open_point) {
     std::int32_t IPOINT = 0;
-    textrec::FixedText<200> NEWGJFFILE;
-    const int L = textrec::trimlength(input.STDINPUTFILE);
-    const std::string_view base = input.STDINPUTFILE.substr(0, static_cast<std::size_t>(L > 4 ? L - 4 : 0));
+    textrec::FixedText<point_name_columns> NEWGJFFILE;
     for (;;) {
         stop_if_interrupted(nullptr);
         if (!scanout::next_block(scan)) break;
         ++IPOINT;
-        textrec::formatinto(NEWGJFFILE, {text(base), number(IPOINT), text(".gjf")});
+        format_point_name(NEWGJFFILE, input.STDINPUTFILE, IPOINT);
         const std::string_view name = textrec::trimmed(NEWGJFFILE.view());
         textrec::writeline(console_out, {text(" Generating "), text(name)});
         textrec::LineWriter out = open_point(name, input.kept);

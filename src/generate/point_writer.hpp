@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "template/template_table.hpp"
@@ -33,6 +34,16 @@ inline bool wants_chk(std::int32_t isel) { return isel == 2 || isel == 3; }
 
 // Width of the point number: four digits, more above 9999.
 int point_number_width(std::int32_t point);
+
+// The name of point `point`'s file, as the generation builds it: the template
+// path less its last four characters, the number, ".gjf"; here whatever its
+// length, where the generation stops at one over 200 characters.
+std::string point_file_name(std::string_view STDINPUTFILE, std::int32_t point);
+// The longest template path that gives point `point` a name that fits.
+int longest_template_path(std::int32_t point);
+// Whether the template path ends in a dot and three characters (no dot or
+// separator among them), the part that the point number and ".gjf" replace.
+bool ends_in_extension(std::string_view STDINPUTFILE);
 
 // Opens a point file for writing, given its name and the files it may not be.
 using PointFileOpener =

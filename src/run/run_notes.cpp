@@ -1,15 +1,20 @@
 #include "run/run_notes.hpp"
 
 #include <string>
+#include <vector>
 
 #include "generate/point_writer.hpp"
-#include "scanout/scan_reader.hpp"
+#include "template/template_facts.hpp"
 #include "textrec/console.hpp"
-#include "textrec/failure.hpp"
+#include "textrec/fixed_text.hpp"
+#include "textrec/names.hpp"
+#include "textrec/shown_text.hpp"
 
 namespace run {
 
 namespace {
+
+using textrec::shown_text;
 
 // "line 4", "lines 1 and 4", "lines 1, 2 and 4".
 std::string line_list(const std::vector<std::int32_t>& lines) {
@@ -19,6 +24,18 @@ std::string line_list(const std::vector<std::int32_t>& lines) {
         text += std::to_string(lines[i]);
     }
     return text;
+}
+
+std::string the_template(std::string_view template_name) { return "the template " + shown_text(template_name); }
+
+std::string the_scan_output(std::string_view scan_name) { return "the scan output " + shown_text(scan_name); }
+
+// A template line as quoted: without its trailing blanks, in quotes.
+std::string quoted_entry(const template_::TemplateTable& table, std::int32_t i) {
+    std::string quoted(1, '"');
+    quoted += shown_text(textrec::trimmed(table.entry(i).view()));
+    quoted += '"';
+    return quoted;
 }
 
 bool starts_checkpoint_line(std::string_view line) {
@@ -31,67 +48,168 @@ bool starts_checkpoint_line(std::string_view line) {
     return true;
 }
 
-// The tables holding `label` from the start of the file on.
-int count_tables(textrec::LineReader& scan, std::string_view label) {
-    scan.tostart();
-    int count = 0;
-    while (scanout::loclabel(scan, label) != 0) {
-        ++count;
-        scan.next_line();
-    }
-    return count;
+std::string tables_of_other_kinds(const scanout::ScanSurvey& survey) {
+    return std::to_string(survey.input_tables) + " \"Input orientation:\" and " +
+           std::to_string(survey.standard_tables) + " \"Standard orientation:\" tables";
 }
 
 }  // namespace
 
-void note_template(const template_::TemplateTable& table, std::string_view template_name) {
-    if (!table.cut_lines.empty())
-        textrec::write_note(line_list(table.cut_lines) + " of the template " + std::string(template_name) +
-                            (table.cut_lines.size() == 1 ? " is" : " are") +
-                            " longer than 79 characters; only the first 79 reach the generated files");
-    if (table.has_geometry_section() && !table.geometry_closed)
-        textrec::write_note("the template " + std::string(template_name) +
-                            " has no blank line after its geometry; the generated files end right after the last "
-                            "atom, and Gaussian needs that blank line");
+void note_cut_lines(const template_::TemplateTable& table, std::string_view template_name) {
+    const std::vector<std::int32_t> lines = template_::copied_cut_lines(table);
+    if (lines.empty()) return;
+    textrec::write_note(line_list(lines) + " of " + the_template(template_name) + (lines.size() == 1 ? " is" : " are") +
+                        " longer than 79 characters; only the first 79 reach the generated files");
+}
+
+void note_template_name(std::string_view STDINPUTFILE, std::string_view template_name) {
+    if (generate::ends_in_extension(STDINPUTFILE)) return;
+    const std::string first = textrec::resolve_name(generate::point_file_name(STDINPUTFILE, 1));
+    textrec::write_note("the template name " + shown_text(template_name) +
+                        " does not end in a dot and three characters such as \".gjf\"; its last four characters "
+                        "are replaced all the same, so the first point file is " +
+                        shown_text(first));
+}
+
+void note_unclosed_geometry(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL) {
+    if (!table.has_geometry_section() || table.geometry_closed) return;
+    textrec::write_note(the_template(template_name) + " has no blank line after its geometry; " +
+                        (generate::wants_wfn(ISEL)
+                             ? "in the generated files the .wfn name follows the last atom at once, where Gaussian "
+                               "reads it as part of the geometry"
+                             : "the generated files end right after the last atom, and Gaussian needs that blank "
+                               "line"));
 }
 
 void note_checkpoint_line(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL) {
     if (!generate::wants_chk(ISEL)) return;
     for (std::int32_t i = 1; i < table.IGEOMSTART && i <= table.NLINE; ++i) {
         if (starts_checkpoint_line(table.entry(i).view())) {
-            textrec::write_note("the template " + std::string(template_name) +
-                                " has a checkpoint line of its own (line " + std::to_string(i) +
+            textrec::write_note(the_template(template_name) + " has a checkpoint line of its own (line " +
+                                std::to_string(i) +
                                 "); with this mode the generated files hold two, the generated one first");
             return;
         }
     }
 }
 
-void note_no_tables(textrec::LineReader& scan) {
-    std::string counts;
-    try {
-        const int input = count_tables(scan, "Input orientation:");
-        const int standard = count_tables(scan, "Standard orientation:");
-        counts = "; it holds " + std::to_string(input) + " \"Input orientation:\" and " + std::to_string(standard) +
-                 " \"Standard orientation:\" tables instead";
-        scan.tostart();
-    } catch (const textrec::IoFailure&) {
-        // The counts are a courtesy: a file that cannot be read again gets none.
+void note_copied_variables(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL) {
+    const std::optional<template_::LineRange> block = template_::copied_variables(table);
+    if (!block) return;
+    const bool one = block->first == block->last;
+    const std::string lines =
+        one ? "its line " + std::to_string(block->first) + ", the variables, is"
+            : "its lines " + std::to_string(block->first) + "-" + std::to_string(block->last) + ", the variables, are";
+    const std::string read_as =
+        generate::wants_wfn(ISEL)
+            ? "where Gaussian takes line " + std::to_string(block->first) + " (" + quoted_entry(table, block->first) +
+                  ") for the next input section: the .wfn name, unless the route asks for another first"
+            : std::string("which uses none of them: Gaussian takes ") + (one ? "it" : "them") +
+                  " for the next input section the route asks for, if any";
+    textrec::write_note(the_template(template_name) + " has a Z-matrix geometry; " + lines +
+                        " copied after the new Cartesian geometry, " + read_as);
+}
+
+void note_marked_non_route_lines(const template_::TemplateTable& table, std::string_view template_name,
+                                 std::int32_t ISEL) {
+    if (!generate::wants_wfn(ISEL)) return;
+    const std::vector<std::int32_t> lines = template_::marked_non_route_lines(table);
+    if (lines.empty()) return;
+    const bool one = lines.size() == 1;
+    textrec::write_note(line_list(lines) + " of " + the_template(template_name) + (one ? " holds" : " hold") +
+                        " \"#\" without beginning with it, and " + (one ? "gets" : "get") +
+                        " \" out=wfn\" as the route lines do");
+}
+
+void note_home_prefix(std::string_view NEWWFNFILE, std::int32_t ISEL) {
+    const std::string_view prefix = textrec::trimmed(NEWWFNFILE);
+    const std::size_t first = prefix.find_first_not_of(' ');
+    if (first == std::string_view::npos || prefix[first] != '~') return;
+    const bool wfn = generate::wants_wfn(ISEL);
+    const bool chk = generate::wants_chk(ISEL);
+    if (!wfn && !chk) return;
+    const std::string where = chk && wfn ? "the %chk= line and the .wfn name"
+                              : chk      ? "the %chk= line"
+                                         : "the .wfn name";
+    textrec::write_note("the prefix " + shown_text(prefix) +
+                        " is written into the generated files as typed, and Gaussian does not expand the \"~\" at "
+                        "its start in " +
+                        where);
+}
+
+void note_long_point_name(std::string_view STDINPUTFILE) {
+    // The first point whose name does not fit: 1, or where the number
+    // gains a digit.
+    constexpr std::size_t columns = 200;
+    for (std::int64_t point = 1; point <= INT32_MAX; point = point < 10000 ? 10000 : point * 10) {
+        const auto p = static_cast<std::int32_t>(point);
+        if (generate::point_file_name(STDINPUTFILE, p).size() <= columns) continue;
+        textrec::write_note("the name of point file " + std::to_string(p) +
+                            " would be longer than 200 characters: the template path may be " +
+                            std::to_string(generate::longest_template_path(p)) +
+                            " characters long at most, and it is " + std::to_string(textrec::trimlength(STDINPUTFILE)));
+        return;
     }
-    textrec::write_note("the scan output " + scan.name() + " holds no \"Z-Matrix orientation:\" table, so no file " +
-                        "was written" + counts + " (see NOTES in parvolite(1))");
+}
+
+void note_end_mark(const scanout::ScanSurvey& survey, std::string_view scan_name) {
+    const std::int32_t after = survey.zmatrix_after_end_mark;
+    textrec::write_note("the reading of " + the_scan_output(scan_name) + " stopped at line " +
+                        std::to_string(survey.end_mark_line) + ", which holds only the end-of-file mark 0x1A; the " +
+                        std::to_string(after) + " \"Z-Matrix orientation:\" " +
+                        (after == 1 ? "line after it was" : "lines after it were") + " not read");
+}
+
+void note_no_tables(const scanout::ScanSurvey& survey, std::string_view scan_name) {
+    textrec::write_note(the_scan_output(scan_name) +
+                        " holds no \"Z-Matrix orientation:\" table, so no file was written; it holds " +
+                        tables_of_other_kinds(survey) + " instead (see NOTES in parvolite(1))");
+}
+
+void note_no_tables(std::string_view scan_name) {
+    textrec::write_note(the_scan_output(scan_name) +
+                        " holds no \"Z-Matrix orientation:\" table, so no file was written (see NOTES in "
+                        "parvolite(1))");
+}
+
+void note_tables_without_atom_count(const scanout::ScanSurvey& survey, std::string_view scan_name) {
+    if (survey.zmatrix_tables == 0) {
+        textrec::write_note(the_scan_output(scan_name) + " holds no \"Z-Matrix orientation:\" table either; it holds " +
+                            tables_of_other_kinds(survey) + " (see NOTES in parvolite(1))");
+        return;
+    }
+    textrec::write_note(the_scan_output(scan_name) + " holds these tables: " + std::to_string(survey.zmatrix_tables) +
+                        " \"Z-Matrix orientation:\", " + std::to_string(survey.input_tables) +
+                        " \"Input orientation:\" and " + std::to_string(survey.standard_tables) +
+                        " \"Standard orientation:\"");
+}
+
+void note_empty_geometry(const scanout::AtomCountLine& line, std::int32_t NATM, std::string_view scan_name) {
+    if (NATM > 0 || !line.found) return;
+    textrec::write_note("the atom count, the second value of line " + std::to_string(line.number) + " of " +
+                        shown_text(scan_name) + " (the first that holds \"" + std::string(scanout::atom_count_label) +
+                        "\"), is " + std::to_string(NATM) +
+                        ", so the generated files hold no geometry: " + shown_text(line.text));
 }
 
 void note_unread_atom_count(const scanout::AtomCountLine& line, std::string_view scan_name) {
     const std::string label(scanout::atom_count_label);
-    if (!line.found)
-        textrec::write_note("the scan output " + std::string(scan_name) + " holds no line with \"" + label +
+    if (line.stopped_at_end_mark)
+        textrec::write_note("the reading of " + the_scan_output(scan_name) + " stopped at line " +
+                            std::to_string(line.number) +
+                            ", which holds only the end-of-file mark 0x1A, before any line with \"" + label +
+                            "\", where the atom count is read from");
+    else if (!line.found)
+        textrec::write_note(the_scan_output(scan_name) + " holds no line with \"" + label +
                             "\", where the atom count is read from");
     else
         textrec::write_note("the atom count is the second value of line " + std::to_string(line.number) + " of " +
-                            std::string(scan_name) + ", the first that holds \"" + label + "\": " + line.text);
+                            shown_text(scan_name) + ", the first that holds \"" + label +
+                            "\": " + shown_text(line.text));
 }
 
-void note_incomplete_file(const textrec::UnfinishedFile& file) { textrec::write_note(file.name + " is incomplete"); }
+void note_incomplete_file(const textrec::UnfinishedFile& file) {
+    textrec::write_note(shown_text(file.name) + " is incomplete");
+}
 
 }  // namespace run

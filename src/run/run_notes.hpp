@@ -1,33 +1,61 @@
 #pragma once
 // Notes on standard error where a run would otherwise do something useless in
-// silence. They change nothing on standard output, in a file or in the exit
-// status.
+// silence, or give Gaussian an input it reads otherwise than the user meant.
+// They change nothing on standard output, in a file or in the exit status.
+// Every name and every text quoted from an input is shown with the bytes that
+// could drive a terminal escaped.
 
 #include <cstdint>
 #include <string_view>
 
 #include "scanout/scan_reader.hpp"
+#include "scanout/scan_survey.hpp"
 #include "template/template_table.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/line_reader.hpp"
 
 namespace run {
 
-// After the template is read: lines cut at 79 columns, and a geometry that no
-// blank line closes.
-void note_template(const template_::TemplateTable& table, std::string_view template_name);
+// After the template is read.
+// Copied lines that lose text to the 79 columns.
+void note_cut_lines(const template_::TemplateTable& table, std::string_view template_name);
+// A template path without the four-character extension that the point
+// files' names replace.
+void note_template_name(std::string_view STDINPUTFILE, std::string_view template_name);
 
-// Once the mode is known: a template with its own checkpoint line in a mode
-// that adds one.
+// Once the mode is known.
+// A geometry that no blank line closes.
+void note_unclosed_geometry(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL);
+// A template with its own checkpoint line in a mode that adds one.
 void note_checkpoint_line(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL);
+// A Z-matrix's variables, copied after the new Cartesian geometry.
+void note_copied_variables(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL);
+// Head lines that a wfn mode marks without their being route lines.
+void note_marked_non_route_lines(const template_::TemplateTable& table, std::string_view template_name,
+                                 std::int32_t ISEL);
 
+// Once the prefix is known: a "~" that Gaussian will not expand.
+void note_home_prefix(std::string_view NEWWFNFILE, std::int32_t ISEL);
+
+// Before the diagnostic of a point file name too long for its field.
+void note_long_point_name(std::string_view STDINPUTFILE);
+
+// After the generation: the reading stopped at a 0x1A line with tables
+// after it.
+void note_end_mark(const scanout::ScanSurvey& survey, std::string_view scan_name);
 // After a generation that found no table: what the scan output holds instead.
-// Leaves the file at its start.
-void note_no_tables(textrec::LineReader& scan);
-
+void note_no_tables(const scanout::ScanSurvey& survey, std::string_view scan_name);
+// A generation that found no table, when the scan output cannot be read
+// again to say why.
+void note_no_tables(std::string_view scan_name);
+// After the atom count is read: a count of 0 or less, which writes files
+// without a geometry.
+void note_empty_geometry(const scanout::AtomCountLine& line, std::int32_t NATM, std::string_view scan_name);
 // Before the diagnostic of an atom count that cannot be read: why, from
 // where it was looked for.
 void note_unread_atom_count(const scanout::AtomCountLine& line, std::string_view scan_name);
+// After that note: the tables the output holds.
+void note_tables_without_atom_count(const scanout::ScanSurvey& survey, std::string_view scan_name);
 
 // After the diagnostic of a failure while a point file was written: the file
 // it left unfinished.

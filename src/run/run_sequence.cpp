@@ -9,6 +9,7 @@
 #include "run/run_notes.hpp"
 #include "run/stop_messages.hpp"
 #include "scanout/scan_reader.hpp"
+#include "scanout/scan_survey.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/freeread.hpp"
 #include "textrec/layout.hpp"
@@ -32,14 +33,58 @@ void ask_existing_file(textrec::Console& console, textrec::FixedText<200>& path)
     }
 }
 
-// The atom count, with a note on where it was looked for when it cannot be read.
+// The tables a scan output holds, or nothing when it cannot be read again:
+// the notes that need them are a courtesy.
+std::optional<scanout::ScanSurvey> survey(textrec::LineReader& scan) {
+    try {
+        return scanout::survey_scan_output(scan);
+    } catch (const textrec::IoFailure&) {
+        return std::nullopt;
+    }
+}
+
+// The atom count, with notes on where it was read from when it writes no
+// geometry, and on where it was looked for and what tables the output holds
+// when it cannot be read.
 std::int32_t read_atom_count(textrec::LineReader& scan) {
     scanout::AtomCountLine line;
+    std::int32_t NATM = 0;
     try {
-        return scanout::read_atom_count(scan, &line);
+        NATM = scanout::read_atom_count(scan, &line);
     } catch (const textrec::IoFailure&) {
         note_unread_atom_count(line, scan.name());
+        if (const auto tables = survey(scan)) note_tables_without_atom_count(*tables, scan.name());
         throw;
+    }
+    note_empty_geometry(line, NATM, scan.name());
+    return NATM;
+}
+
+// Runs the generation loop; a point file name too long for its field gets a
+// note before its diagnostic.
+std::int32_t generate_with_notes(textrec::LineReader& scan, textrec::LineWriter& out,
+                                 const generate::GenerationInput& input, std::int32_t NATM) {
+    try {
+        return generate::generate_points(scan, out, input, NATM);
+    } catch (const textrec::IoFailure& failure) {
+        if (failure.number() == textrec::diag::record_overflow) note_long_point_name(input.STDINPUTFILE);
+        throw;
+    }
+}
+
+// After the generation: a 0x1A line that kept tables from being read, or no
+// table at all.
+void note_generation_end(textrec::LineReader& scan, std::int32_t IPOINT) {
+    const bool at_end_mark = scan.stopped_at_end_mark();
+    if (!at_end_mark && IPOINT > 0) return;
+    const std::optional<scanout::ScanSurvey> tables = survey(scan);
+    if (at_end_mark && tables && tables->zmatrix_after_end_mark > 0) {
+        note_end_mark(*tables, scan.name());
+    } else if (IPOINT == 0) {
+        if (tables)
+            note_no_tables(*tables, scan.name());
+        else
+            note_no_tables(scan.name());
     }
 }
 
@@ -87,16 +132,21 @@ void run_sequence(textrec::Console& console, RunState& state) {
     const std::string template_name = template_file.name();
     if (!state.table.has_geometry_section())
         throw textrec::ExitWith{textrec::exit_status::refused, no_geometry_refusal(template_name)};
-    note_template(state.table, template_name);
+    note_cut_lines(state.table, template_name);
+    note_template_name(state.STDINPUTFILE.view(), template_name);
     freewrite(console.out);
 
     freewrite(console.out, "1: Generate .wfn   2: Generate .chk   3: Generate both .wfn and .chk");
     textrec::freeread(console.in, {textrec::into(state.ISEL)});
+    note_unclosed_geometry(state.table, template_name, state.ISEL);
     note_checkpoint_line(state.table, template_name, state.ISEL);
+    note_copied_variables(state.table, template_name, state.ISEL);
+    note_marked_non_route_lines(state.table, template_name, state.ISEL);
 
     freewrite(console.out, "Input the path of the files to be generated");
     write_mode_explanation(console.out, state.ISEL);
     textrec::readline(console.in, state.NEWWFNFILE);
+    note_home_prefix(state.NEWWFNFILE.view(), state.ISEL);
 
     textrec::LineReader scan = textrec::LineReader::openold(state.SCANOUTFILE.view(), scanout::scan_unit);
     state.NATM = read_atom_count(scan);
@@ -109,10 +159,10 @@ void run_sequence(textrec::Console& console, RunState& state) {
                                               &state.table, kept.files()};
         // An interrupt stops the loop between two steps (see generate_points).
         const platform::InterruptGuard interrupts;
-        state.IPOINT = generate::generate_points(scan, console.out, input, state.NATM);
+        state.IPOINT = generate_with_notes(scan, console.out, input, state.NATM);
     }
 
-    if (state.IPOINT == 0) note_no_tables(scan);
+    note_generation_end(scan, state.IPOINT);
     textrec::closefile(scan);
     freewrite(console.out);
     textrec::writeline(console.out, {textrec::text(" All Gaussian input files have been generated current folder, run "

@@ -1,29 +1,34 @@
 #include "run/stop_messages.hpp"
 
+#include "textrec/shown_text.hpp"
+
 namespace run {
 
 namespace {
 
+using textrec::shown_text;
+
 // What became of the file a stopped run was writing.
 std::string fate_of(const std::optional<textrec::UnfinishedFile>& unfinished) {
     if (!unfinished) return "no file was being written";
-    return "the incomplete file " + unfinished->name + " was removed";
+    return "the incomplete file " + shown_text(unfinished->name) + " was removed";
 }
 
 }  // namespace
 
 std::string same_file_refusal(const textrec::SameAsKeptFile& met) {
-    return textrec::stop_line(met.name + " is the same file as " + met.description + "; it was left untouched");
+    return textrec::stop_line(shown_text(met.name) + " is the same file as " + shown_text(met.description) +
+                              "; it was left untouched");
 }
 
 std::string no_geometry_refusal(std::string_view template_name) {
-    return textrec::stop_line("the template " + std::string(template_name) +
+    return textrec::stop_line("the template " + shown_text(template_name) +
                               " has no geometry section after its title (it needs a blank line after the route "
                               "section and another after the title)");
 }
 
 std::string template_in_use_refusal(std::string_view template_name) {
-    return textrec::stop_line("the template " + std::string(template_name) +
+    return textrec::stop_line("the template " + shown_text(template_name) +
                               " is in use by another parvolite run; no file was written");
 }
 

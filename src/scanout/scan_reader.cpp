@@ -89,6 +89,7 @@ std::int32_t read_atom_count(textrec::LineReader& file, AtomCountLine* where) {
     AtomCountLine& line = where != nullptr ? *where : here;
     line.number = 1;
     line.found = file.find_line_containing(atom_count_label, label_columns, &line.number);
+    line.stopped_at_end_mark = !line.found && file.stopped_at_end_mark();
     if (line.found) {
         const textrec::Line found = file.next_line();
         std::string scratch;

@@ -27,8 +27,10 @@ int loclabel(textrec::LineReader& file, std::string_view label);
 // Where the atom count is read from, as far as the search found it.
 struct AtomCountLine {
     bool found = false;
-    std::uint64_t number = 0;  // its line number, from 1
+    std::uint64_t number = 0;  // its line number, from 1 (not found: where the search stopped)
     std::string text;          // its first 200 columns, trailing blanks dropped
+    // Not found because a 0x1A line stopped the search, at `number`.
+    bool stopped_at_end_mark = false;
 };
 
 // The second value of the first line holding "NAtoms="; the file is left at

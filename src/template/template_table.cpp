@@ -14,9 +14,9 @@ TemplateTable analyse_template(textrec::LineReader& file) {
     int blank_lines = 0;
     for (std::int32_t i = 1; i <= table.NLINE; ++i) {
         TemplateLine& entry = table.STDINCONTENT[static_cast<std::size_t>(i - 1)];
-        bool cut = false;
-        textrec::readline(file, entry, &cut);
-        if (cut) table.cut_lines.push_back(i);
+        bool cut_text = false;
+        textrec::readline(file, entry, nullptr, &cut_text);
+        if (cut_text) table.cut_lines.push_back(i);
         if (!textrec::sametext(entry.view(), " ")) continue;
         ++blank_lines;
         if (blank_lines == 2) table.IGEOMSTART = i + 2;

@@ -21,7 +21,7 @@ struct TemplateTable {
     std::vector<TemplateLine> STDINCONTENT;  // entry i of the table is STDINCONTENT[i - 1]
     std::int32_t IGEOMSTART = 0;             // 0 while fewer than two blank lines were seen
     std::int32_t IGEOMEND = 0;
-    // Lines longer than the table's 79 columns, cut to them (1-based).
+    // Lines that lose more than blanks to the table's 79 columns (1-based).
     std::vector<std::int32_t> cut_lines;
     // The geometry is closed by a blank line (the third of the template).
     bool geometry_closed = false;

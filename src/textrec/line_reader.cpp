@@ -12,6 +12,7 @@ namespace textrec {
 namespace {
 constexpr char end_mark = 0x1A;
 constexpr Line failed_line() { return {LineKind::failed, {}, false}; }
+bool holds_non_blank(std::string_view text) { return text.find_first_not_of(' ') != std::string_view::npos; }
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<ByteSource> source, std::size_t capacity, int unit, std::string name)
@@ -52,6 +53,7 @@ std::optional<platform::Handle> LineReader::file_handle() const {
 void LineReader::fail(int number) const { throw IoFailure(number, unit_, name_); }
 
 Line LineReader::next_line() {
+    stopped_at_end_mark_ = false;
     if (in_cut_line_) {
         Line rest;
         do rest = more_of_line();
@@ -90,7 +92,10 @@ Line LineReader::take_line(std::size_t length, std::size_t consumed) {
     last_line_start_ = base_ + begin_;
     begin_ += consumed;
     if (length > 0 && start[length - 1] == '\r') --length;
-    if (length == 1 && start[0] == end_mark) return {};
+    if (length == 1 && start[0] == end_mark) {
+        stopped_at_end_mark_ = true;
+        return {};
+    }
     return {LineKind::text, {start, length}};
 }
 
@@ -168,6 +173,7 @@ bool LineReader::refill() {
 
 void LineReader::reposition(std::uint64_t offset) {
     in_cut_line_ = false;
+    stopped_at_end_mark_ = false;
     if (offset >= base_ && offset - base_ <= end_) {
         begin_ = static_cast<std::size_t>(offset - base_);
         return;
@@ -188,6 +194,7 @@ void LineReader::tostart() {
 }
 
 bool LineReader::find_line_containing(std::string_view label, std::size_t columns, std::uint64_t* lines_passed) {
+    stopped_at_end_mark_ = false;
     if (use_fast_paths && lines_passed == nullptr) return find_in_buffer(label, columns);
     return find_in_lines(label, columns, lines_passed);
 }
@@ -291,19 +298,33 @@ bool LineReader::find_in_buffer(std::string_view label, std::size_t columns) {
     }
 }
 
-int read_record(LineReader& file, char* dst, std::size_t width, bool* cut) {
+int read_record(LineReader& file, char* dst, std::size_t width, bool* cut, bool* cut_text) {
     const Line line = file.next_line();
     if (line.kind == LineKind::end) return read_end;
     if (line.kind == LineKind::failed) return diag::read_error;
-    std::string scratch;
-    bool longer = false;
-    try {
-        store_text(dst, width, file.line_head(line, width, scratch, longer));
-        file.drop_rest_of_line();
-    } catch (const IoFailure& failure) {
-        return failure.number();
+    bool longer = line.text.size() > width;
+    bool text_past = longer && holds_non_blank(line.text.substr(width));
+    if (!line.cut) {
+        store_text(dst, width, line.text);
+    } else {
+        // A line longer than the buffer: its head gathered from the parts
+        // (the buffer moves under each), the rest looked at and passed over.
+        std::string head;
+        for (Line part = line;;) {
+            const std::size_t room = width - head.size();
+            head.append(part.text.substr(0, room));
+            if (part.text.size() > room) {
+                longer = true;
+                text_past = text_past || holds_non_blank(part.text.substr(room));
+            }
+            if (!part.cut) break;
+            part = file.more_of_line();
+            if (part.kind == LineKind::failed) return diag::read_error;
+        }
+        store_text(dst, width, head);
     }
     if (cut != nullptr) *cut = longer;
+    if (cut_text != nullptr) *cut_text = text_past;
     return read_ok;
 }
 

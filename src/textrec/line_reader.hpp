@@ -83,6 +83,10 @@ public:
     // passed over before that line (the search then goes line by line).
     bool find_line_containing(std::string_view label, std::size_t columns, std::uint64_t* lines_passed = nullptr);
 
+    // Whether the last next_line or search ended at a 0x1A line rather than
+    // at the true end of the file.
+    bool stopped_at_end_mark() const { return stopped_at_end_mark_; }
+
     // The next read starts again with the last line taken (nothing when no
     // line has been taken since opening or tostart).
     void stepback();
@@ -117,16 +121,18 @@ private:
     bool at_end_ = false;
     bool in_cut_line_ = false;
     bool has_last_line_ = false;
+    bool stopped_at_end_mark_ = false;
     std::uint64_t last_line_start_ = 0;
 };
 
 // The status form of readline: the next line into dst[0..width) by the
 // storing rule. read_ok, read_end at the end of the file, or diagnostic 39;
 // dst is untouched unless a line was read. `cut`, when given, tells whether
-// the line was longer than the field.
+// the line was longer than the field, `cut_text` whether it lost more than
+// blanks.
 inline constexpr int read_ok = 0;
 inline constexpr int read_end = -1;
-int read_record(LineReader& file, char* dst, std::size_t width, bool* cut = nullptr);
+int read_record(LineReader& file, char* dst, std::size_t width, bool* cut = nullptr, bool* cut_text = nullptr);
 
 template <std::size_t W>
 int readline_status(LineReader& file, FixedText<W>& field) {
@@ -135,8 +141,8 @@ int readline_status(LineReader& file, FixedText<W>& field) {
 
 // The plain form: every failure, the end of the file included, is fatal.
 template <std::size_t W>
-void readline(LineReader& file, FixedText<W>& field, bool* cut = nullptr) {
-    const int status = read_record(file, field.data(), W, cut);
+void readline(LineReader& file, FixedText<W>& field, bool* cut = nullptr, bool* cut_text = nullptr) {
+    const int status = read_record(file, field.data(), W, cut, cut_text);
     if (status == read_end) file.fail(24);
     if (status != read_ok) file.fail(status);
 }

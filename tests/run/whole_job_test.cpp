@@ -177,9 +177,10 @@ TEST(WholeJob, TemplateEdgeCases) {
         return "parvolite: note: " + lines + " of the template %s " + std::string(verb) +
                " longer than 79 characters; only the first 79 reach the generated files\n";
     };
+    // Mode 3 puts the .wfn name right after the last atom.
     const std::string open_note =
-        "parvolite: note: the template %s has no blank line after its geometry; the generated files end right "
-        "after the last atom, and Gaussian needs that blank line\n";
+        "parvolite: note: the template %s has no blank line after its geometry; in the generated files the .wfn "
+        "name follows the last atom at once, where Gaussian reads it as part of the geometry\n";
     const std::string geo = std::string(geometry[0]);
     const Case cases[] = {
         {"hash in the title and in a Link 0 line, own %chk kept after the generated one",
@@ -187,7 +188,9 @@ TEST(WholeJob, TemplateEdgeCases) {
          "%chk=p0001.chk\n" + L79("%chk=own.chk") + "%mem=1GB # shared out=wfn\n#p hf/3-21g out=wfn\n" + L79("") +
              "scan # 3 out=wfn\n" + L79("") + L79("0 1") + geo + L79("") + "p0001.wfn\n\n",
          "parvolite: note: the template %s has a checkpoint line of its own (line 1); with this mode the generated "
-         "files hold two, the generated one first\n"},
+         "files hold two, the generated one first\n"
+         "parvolite: note: lines 2 and 5 of the template %s hold \"#\" without beginning with it, and get \" "
+         "out=wfn\" as the route lines do\n"},
         {"route over several lines: only its lines with a hash are marked",
          "#p b3lyp/6-31g(d)\n opt=(calcfc,tight)\n # freq\n\ntitle\n\n0 1\nH 0 0 0\n\ntail\n",
          "%chk=p0001.chk\n#p b3lyp/6-31g(d) out=wfn\n" + L79(" opt=(calcfc,tight)") + " # freq out=wfn\n" + L79("") +
@@ -286,6 +289,8 @@ TEST(WholeJob, TemplatePathTooLongForTheNameFieldIsDiagnostic66) {
         } else {
             EXPECT_EQ(r.status, 66);
             EXPECT_EQ(r.err,
+                      "parvolite: note: the name of point file 1 would be longer than 200 characters: the template "
+                      "path may be 196 characters long at most, and it is 197\n"
                       "parvolite: severe (66): output statement overflows record, unit 0, file Internal Formatted "
                       "Write\n");
             EXPECT_EQ(r.out, dialogue(0));
@@ -364,8 +369,8 @@ TEST(WholeJob, MoreThan9999PointsGetLongerNumbers) {
     const auto r = testsupport::run_program(dir.path(), answers(scan_name, "t.gjf", "3", "p"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "parvolite: note: the template " + testsupport::program_name_for(dir / "t.gjf") +
-                         " has no blank line after its geometry; the generated files end right after the last atom, "
-                         "and Gaussian needs that blank line\n");
+                         " has no blank line after its geometry; in the generated files the .wfn name follows the "
+                         "last atom at once, where Gaussian reads it as part of the geometry\n");
     const std::string out(testsupport::before_pause(r.out));
     EXPECT_NE(out.find(" Generating t9999.gjf\n Generating t10000.gjf\n Generating t10001.gjf\n \n"),
               std::string::npos);
@@ -390,6 +395,8 @@ TEST(WholeJob, MoreThan9999PointsGetLongerNumbers) {
     EXPECT_EQ(longer.err, "parvolite: note: the template " + testsupport::program_name_for(dir / folder / "t.gjf") +
                               " has no blank line after its geometry; the generated files end right after the last "
                               "atom, and Gaussian needs that blank line\n"
+                              "parvolite: note: the name of point file 10000 would be longer than 200 characters: "
+                              "the template path may be 195 characters long at most, and it is 196\n"
                               "parvolite: severe (66): output statement overflows record, unit 0, file Internal "
                               "Formatted Write\n");
     const std::string last = " Generating " + folder + "/t9999.gjf\n";
@@ -520,7 +527,9 @@ TEST(WholeJob, FailuresKeepWhatWasWritten) {
     };
     const std::string no_natoms_note =
         "parvolite: note: the scan output %s holds no line with \"NAtoms=\", where the "
-        "atom count is read from\n";
+        "atom count is read from\n"
+        "parvolite: note: the scan output %s holds these tables: 1 \"Z-Matrix orientation:\", 0 \"Input "
+        "orientation:\" and 0 \"Standard orientation:\"\n";
     const Case cases[] = {
         {"no NAtoms line", std::string(scan_prologue) + zmatrix_table(rows1), 24, "end-of-file during read", 10, false,
          0, "", no_natoms_note},
@@ -545,8 +554,8 @@ TEST(WholeJob, FailuresKeepWhatWasWritten) {
         const std::string file = abs + (c.unit == 10 ? std::string(scan_name) : "water_sp0002.gjf");
         EXPECT_EQ(r.status, c.status);
         std::string note = c.note;
-        if (const std::size_t at = note.find("%s"); at != std::string::npos)
-            note.replace(at, 2, abs + std::string(scan_name));
+        const std::string scan_file = abs + std::string(scan_name);
+        for (std::size_t at; (at = note.find("%s")) != std::string::npos;) note.replace(at, 2, scan_file);
         // A point file left unfinished by the failure is named.
         const std::string incomplete =
             c.point2.empty() ? "" : "parvolite: note: " + abs + "water_sp0002.gjf is incomplete\n";

@@ -215,7 +215,8 @@ TEST(AtomCount, FailuresNameTheScanOutput) {
 
 // Where the count was looked for: the line number counts every line before
 // it once, a line longer than the read buffer and a CRLF line too, and the
-// text is the label line's first 200 columns without trailing blanks.
+// text is the label line's first 200 columns without trailing blanks; a
+// 0x1A line that stops the search is told apart from the end of the file.
 TEST(AtomCount, TellsWhereTheCountWasLookedFor) {
     struct Case {
         const char* what;
@@ -223,6 +224,7 @@ TEST(AtomCount, TellsWhereTheCountWasLookedFor) {
         bool found;
         std::uint64_t number;
         std::string text;
+        bool stopped_at_end_mark = false;
     };
     const std::string long_line = std::string(300, 'x') + "\n";
     const Case cases[] = {
@@ -232,6 +234,7 @@ TEST(AtomCount, TellsWhereTheCountWasLookedFor) {
          std::string(200, ' ') + "NAtoms= 1\n" + "NAtoms=x" + std::string(250, 'y') + "\n", true, 2,
          "NAtoms=x" + std::string(192, 'y')},
         {"not found", "a\nb\n", false, 0, ""},
+        {"a 0x1A line first", "a\n\x1A\r\nb c\n NAtoms= 1\n", false, 2, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,7 +243,8 @@ TEST(AtomCount, TellsWhereTheCountWasLookedFor) {
         scanout::AtomCountLine line;
         EXPECT_THROW(scanout::read_atom_count(f, &line), IoFailure);
         EXPECT_EQ(line.found, c.found);
-        if (c.found) {
+        EXPECT_EQ(line.stopped_at_end_mark, c.stopped_at_end_mark);
+        if (c.found || c.stopped_at_end_mark) {
             EXPECT_EQ(line.number, c.number);
             EXPECT_EQ(line.text, c.text);
         }

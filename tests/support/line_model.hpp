@@ -39,17 +39,23 @@ public:
 
     // The line read, or nothing when the read meets the end of the file.
     std::optional<std::string> read() {
+        stopped_at_end_mark_ = false;
         if (next_ == lines_.size()) return std::nullopt;
         const std::size_t i = next_++;
         last_ = i;
+        stopped_at_end_mark_ = lines_[i].end_mark;
         if (lines_[i].end_mark) return std::nullopt;
         return lines_[i].text;
     }
+    // The last read met a 0x1A line, not the true end.
+    bool stopped_at_end_mark() const { return stopped_at_end_mark_; }
     void stepback() {
+        stopped_at_end_mark_ = false;
         if (last_) next_ = *last_;
     }
     bool at_end() const { return next_ == lines_.size(); }
     void tostart() {
+        stopped_at_end_mark_ = false;
         next_ = 0;
         last_.reset();
     }
@@ -70,6 +76,7 @@ private:
     std::vector<ModelLine> lines_;
     std::size_t next_ = 0;
     std::optional<std::size_t> last_;
+    bool stopped_at_end_mark_ = false;
 };
 
 // A value stored into a field of width w by the storing rule.

@@ -61,15 +61,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Template, EntriesAreCutAndPaddedTo79Columns) {
     const std::string long_line = std::string(78, 'a') + "bc" + std::string(50, 'd');
-    const std::string content = long_line + "\r\n\tx\r\r\nshort";
+    const std::string content = long_line + "\r\n\tx\r\r\nshort\n" + std::string(79, 'e') + std::string(9, ' ') +
+                                "\r\n" + std::string(79, 'f') + "       \t\n";
     LineReader f = LineReader::from_memory(content, template_::template_unit, "t.gjf");
     const template_::TemplateTable t = template_::analyse_template(f);
-    ASSERT_EQ(t.NLINE, 3);
+    ASSERT_EQ(t.NLINE, 5);
     EXPECT_EQ(t.entry(1).view(), std::string(78, 'a') + "b");
     EXPECT_EQ(t.entry(2).view(), "\tx\r" + std::string(76, ' '));
     EXPECT_EQ(t.entry(3).view(), "short" + std::string(74, ' '));
-    // The first line was cut, for the note that says so.
-    EXPECT_EQ(t.cut_lines, std::vector<std::int32_t>{1});
+    // The lines that lose text, for the note that says so: blanks past
+    // column 79 are no loss, a tab is.
+    EXPECT_EQ(t.cut_lines, (std::vector<std::int32_t>{1, 5}));
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ constexpr std::size_t big = LineReader::file_buffer_size;
 constexpr std::size_t label_columns = 200;
 
 // Searches until nothing is found, checking after every search what the next
-// read gives and, now and then, what stepback gives.
+// read gives and, now and then, what stepback gives; and after each search
+// and read, whether it stopped at a 0x1A line.
 void search_against_model(const ReaderSetup& setup, const std::string& bytes, const std::string& label,
                           std::mt19937& rng, std::size_t columns = label_columns) {
     OpenedReader in(setup, bytes);
@@ -33,12 +34,14 @@ void search_against_model(const ReaderSetup& setup, const std::string& bytes, co
         SCOPED_TRACE("search " + std::to_string(search));
         const bool want = model.find(label, columns);
         ASSERT_EQ(in.reader().find_line_containing(label, columns), want);
+        ASSERT_EQ(in.reader().stopped_at_end_mark(), model.stopped_at_end_mark());
         if (rng() % 3 == 0) {
             model.stepback();
             in.reader().stepback();
         }
         const auto next = model.read();
         ASSERT_EQ(read_into(in.reader(), columns), next ? std::optional(stored(*next, columns)) : std::nullopt);
+        ASSERT_EQ(in.reader().stopped_at_end_mark(), model.stopped_at_end_mark());
         if (rng() % 2 == 0) {
             model.stepback();
             in.reader().stepback();

@@ -285,10 +285,11 @@ std::optional<std::string> whole_line(LineReader& reader) {
 // Every buffer size from the smallest up, every line end and CR shifted
 // across the ends of the buffer: the parts of a line make the model's line,
 // a field holds what the storing rule puts there and is cut exactly when
-// the line is longer, and stepback goes back to the line's start.
+// the line is longer (losing text when more than blanks is past the field),
+// and stepback goes back to the line's start.
 TEST(CutLines, ReadAsTheModelSaysAtEveryBufferSizeAndShift) {
-    const std::string lines[] = {"abcdefghij\r\n", "abc\r\r\n",  "a\r\rb\r\n", "\r\r\r\n", "\x1A\r\n",
-                                 "\x1A\n",         "\x1A\r\r\n", "\n",         "\r\n"};
+    const std::string lines[] = {"abcdefghij\r\n", "abc\r\r\n", "a\r\rb\r\n", "\r\r\r\n",     "\x1A\r\n",   "\x1A\n",
+                                 "\x1A\r\r\n",     "\n",        "\r\n",       "ab      \r\n", "  x  x   \n"};
     const std::string endings[] = {"", "tail", "tail\r", "\x1A", "\x1A\r", "last line, longer\r\r"};
     for (std::size_t buffer = 2; buffer <= 12; ++buffer) {
         for (std::size_t shift = 0; shift <= buffer; ++shift) {
@@ -310,11 +311,15 @@ TEST(CutLines, ReadAsTheModelSaysAtEveryBufferSizeAndShift) {
                         for (auto want = model.read();; want = model.read()) {
                             textrec::FixedText<200> field;
                             bool cut = false;
-                            const int status = textrec::read_record(reader, field.data(), width, &cut);
+                            bool cut_text = false;
+                            const int status = textrec::read_record(reader, field.data(), width, &cut, &cut_text);
                             ASSERT_EQ(status, want ? textrec::read_ok : textrec::read_end);
                             if (want) {
                                 ASSERT_EQ(field.view().substr(0, width), stored(*want, width)) << "width " << width;
                                 ASSERT_EQ(cut, want->size() > width) << "width " << width;
+                                const bool text_past =
+                                    want->size() > width && want->find_first_not_of(' ', width) != std::string::npos;
+                                ASSERT_EQ(cut_text, text_past) << "width " << width;
                                 model.stepback();
                                 reader.stepback();
                                 ASSERT_EQ(whole_line(reader), model.read());
