@@ -46,8 +46,11 @@ TEST(PointFileName, FitsItsFieldUpToTheLongestTemplatePath) {
         SCOPED_TRACE(point);
         const int longest = generate::longest_template_path(point);
         for (const int length : {longest, longest + 1}) {
+            // Appended, not concatenated: GCC 12 warns falsely on the operator+ form.
+            std::string path(static_cast<std::size_t>(length - 4), 'a');
+            path.append(".gjf");
             textrec::FixedText<200> field;
-            field.assign(std::string(static_cast<std::size_t>(length - 4), 'a') + ".gjf");
+            field.assign(path);
             EXPECT_EQ(generate::point_file_name(field.view(), point).size() <= 200, length == longest);
         }
     }
