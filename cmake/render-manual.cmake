@@ -1,7 +1,9 @@
-# Renders the manual page as plain UTF-8 text with CR LF line ends, for the
-# Windows download (a Windows user has no man). Run with cmake -P:
+# Renders the manual page as plain ASCII text with CR LF line ends, for the
+# Windows download (a Windows user has no man, and older Notepad shows UTF-8
+# as garbage). groff's ascii device writes hyphens and minus signs as "-";
+# manual-ascii.tr gives the characters it has no form for. Run with cmake -P:
 #   -DGROFF=... -DMANUAL=doc/parvolite.1 -DOUTPUT=parvolite-manual.txt
-execute_process(COMMAND ${GROFF} -man -Tutf8 -P-cbou ${MANUAL}
+execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou ${CMAKE_CURRENT_LIST_DIR}/manual-ascii.tr ${MANUAL}
                 OUTPUT_VARIABLE text ERROR_VARIABLE warnings RESULT_VARIABLE failed)
 if(failed OR warnings)
   message(FATAL_ERROR "groff could not render ${MANUAL}: ${warnings}")

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # examples/batch.sh on the built program: a batch of a passing, a failing
-# and an empty scan output ends, reports each with its status and the number
-# of files, and leaves the example's files byte for byte; wrong arguments are
-# refused before anything runs.
+# and an empty scan output ends and reports each with its status, the number
+# of files and the line that explains it, in the order of the arguments with
+# one run at a time or several; the example's files come out byte for byte;
+# %n and %% in the prefix; a stand-in program shows that -j runs at once
+# and in order, and that a stopped batch stops its runs; wrong arguments are
+# refused before anything runs; -h prints the usage.
 #
 # usage: batch_test.sh SOURCE_DIR PROGRAM
 set -uo pipefail
@@ -24,6 +27,7 @@ check() { # description, then a command that must succeed
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+here=$(pwd -P)
 cp "$source_dir/examples/scan.out" "$source_dir/examples/sp.gjf" .
 cp "$fixtures/no_atom_count.out" "$fixtures/no_tables.out" .
 
@@ -38,17 +42,27 @@ run_batch() {
 # Names of the files in a directory, one a line.
 listing() { (cd "$1" && ls -A); }
 
-# --- A batch with a passing, a failing and an empty scan output.
-run_batch -d runs sp.gjf 3 ch3cl_ scan.out no_atom_count.out no_tables.out
-check "exit status 1 when one run failed (got $status)" test "$status" = 1
-check "one line per scan output" diff - out <<'EOF'
-scan.out: status 0, 5 files in runs/scan
-no_atom_count.out: status 24, 0 files in runs/no_atom_count
-no_tables.out: status 0, 0 files in runs/no_tables
-EOF
-check "nothing on standard error" diff /dev/null err
+# The first note in a run's log.
+first_note() { grep -m 1 '^parvolite: note: ' "$1/parvolite.log"; }
 
-check "the passing run's directory" diff - <(listing runs/scan) <<'EOF'
+# --- A batch with a passing, a failing and an empty scan output, one run at
+# a time and three at once: the same summary, in the order of the arguments.
+# The failing run is explained by its diagnostic, the empty one by its note
+# (whose wording is the program's: it is taken from the log and only checked
+# to be about the missing tables); the passing one has no note.
+for jobs in 1 3; do
+  run_batch -j "$jobs" -d "runs$jobs" sp.gjf 3 ch3cl_ scan.out no_atom_count.out no_tables.out
+  check "-j $jobs: exit status 1 when one run failed (got $status)" test "$status" = 1
+  check "-j $jobs: the empty run's note is about the tables" \
+    grep -qF 'holds no "Z-Matrix orientation:" table' "runs$jobs/no_tables/parvolite.log"
+  check "-j $jobs: one line per scan output, with its reason" diff - out <<EOF
+scan.out: status 0, 5 files in runs$jobs/scan
+no_atom_count.out: status 24, 0 files in runs$jobs/no_atom_count; parvolite: severe (24): end-of-file during read, unit 10, file $here/no_atom_count.out
+no_tables.out: status 0, 0 files in runs$jobs/no_tables; $(first_note "runs$jobs/no_tables")
+EOF
+  check "-j $jobs: nothing on standard error" diff /dev/null err
+
+  check "-j $jobs: the passing run's directory" diff - <(listing "runs$jobs/scan") <<'EOF'
 parvolite.log
 sp.gjf
 sp0001.gjf
@@ -57,35 +71,131 @@ sp0003.gjf
 sp0004.gjf
 sp0005.gjf
 EOF
-for expected in "$source_dir"/examples/expected/*; do
-  check "runs/scan/${expected##*/} as in examples/expected" cmp "$expected" "runs/scan/${expected##*/}"
-done
-check "the template copied unchanged" cmp sp.gjf runs/scan/sp.gjf
-check "the passing run reached the pause" grep -q "execute 'kill -15 [0-9]*'" runs/scan/parvolite.log
-
-for name in no_atom_count no_tables; do
-  check "runs/$name holds the template and the log only" diff - <(listing "runs/$name") <<'EOF'
+  for expected in "$source_dir"/examples/expected/*; do
+    check "-j $jobs: runs$jobs/scan/${expected##*/} as in examples/expected" \
+      cmp "$expected" "runs$jobs/scan/${expected##*/}"
+  done
+  check "-j $jobs: the template copied unchanged" cmp sp.gjf "runs$jobs/scan/sp.gjf"
+  check "-j $jobs: the passing run reached the pause" grep -q "execute 'kill -15 [0-9]*'" "runs$jobs/scan/parvolite.log"
+  for name in no_atom_count no_tables; do
+    check "-j $jobs: runs$jobs/$name holds the template and the log only" diff - <(listing "runs$jobs/$name") <<'EOF'
 parvolite.log
 sp.gjf
 EOF
+  done
 done
-check "the failing run's diagnostic is in its log" \
-  grep -qx "parvolite: severe (24): end-of-file during read, unit 10, file .*/no_atom_count.out" \
-  runs/no_atom_count/parvolite.log
 
 # --- Every run ending with status 0 gives exit status 0; the directories
-# go to the current one without -d.
-mkdir alone && cp scan.out sp.gjf alone/
-(cd alone && run_batch sp.gjf 2 pt_ scan.out && echo "$status" >status)
+# go to the current one without -d. %n in the prefix is each scan output's
+# name and %% a percent sign.
+mkdir alone && cp scan.out sp.gjf alone/ && cp scan.out alone/second.out
+(cd alone && run_batch sp.gjf 3 'w/%n_%%_' scan.out second.out && echo "$status" >status)
 check "exit status 0 when every run ended with 0" test "$(cat alone/status)" = 0
-check "the summary without -d" diff - alone/out <<<"scan.out: status 0, 5 files in scan"
-check "mode 2: a checkpoint line first" diff - <(head -n 1 alone/scan/sp0005.gjf) <<<"%chk=pt_0005.chk"
+check "the summary without -d" diff - alone/out <<'EOF'
+scan.out: status 0, 5 files in scan
+second.out: status 0, 5 files in second
+EOF
+for name in scan second; do
+  check "%n and %%: the checkpoint line of $name" diff - <(head -n 1 "alone/$name/sp0005.gjf") <<<"%chk=w/${name}_%_0005.chk"
+  check "%n and %%: the .wfn name of $name" diff - <(tail -n 2 "alone/$name/sp0005.gjf") <<<"w/${name}_%_0005.wfn
+"
+done
+mkdir mode0 && cp scan.out sp.gjf mode0/
+(cd mode0 && run_batch sp.gjf 0 pt_ scan.out)
+check "mode 0: neither a checkpoint line nor a .wfn name" \
+  test "$(grep -c 'chk\|wfn' mode0/scan/sp0001.gjf)" = 0
+
+# --- A stand-in for the program: answers as the program does at the pause,
+# records how many runs are under way at once, and for slow.out waits until
+# two other runs have ended, so that with -j 2 it ends last. Without runs at
+# once it would wait in vain and end with status 99; hang.out never ends by
+# itself (it waits at the pause without a hint).
+mkdir stand-in && cd stand-in || exit 1
+cat >program <<'EOF'
+#!/usr/bin/env bash
+read -r scan && read -r template && read -r mode && read -r prefix || exit 24
+mkdir -p ../under-way ../ended
+: >"../under-way/$$"
+ls ../under-way | wc -l >>../counts
+trap 'rm -f "../under-way/$$"; exit 0' TERM
+case $scan in
+  slow.out)
+    for _ in $(seq 200); do
+      (($(ls ../ended | wc -l) >= 2)) && break
+      sleep 0.05
+    done
+    (($(ls ../ended | wc -l) >= 2)) || { echo "parvolite: slow.out: no other run ended" >&2; rm -f "../under-way/$$"; exit 99; }
+    ;;
+  bad.out)
+    echo "parvolite: note: a note before the end"
+    echo "parvolite: severe (59): list-directed read error, unit 10, file bad.out" >&2
+    rm -f "../under-way/$$"
+    touch "../ended/$$"
+    exit 59
+    ;;
+  hang.out)
+    echo $$ >../hang.pid
+    while :; do sleep 0.05; done
+    ;;
+esac
+echo "parvolite: note: first note of $scan" >&2
+echo "parvolite: note: second note" >&2
+touch "../ended/$$"
+echo "To continue from background, execute 'kill -15 $$'"
+while :; do sleep 0.05; done
+EOF
+chmod +x program
+touch sp.gjf slow.out fast.out bad.out hang.out
+PARVOLITE=$PWD/program run_batch -j 2 sp.gjf 1 p_ slow.out fast.out bad.out
+check "-j 2: exit status 1 (got $status)" test "$status" = 1
+check "-j 2: the summary in the order of the arguments though slow.out ended last" diff - out <<'EOF'
+slow.out: status 0, 0 files in slow; parvolite: note: first note of slow.out
+fast.out: status 0, 0 files in fast; parvolite: note: first note of fast.out
+bad.out: status 59, 0 files in bad; parvolite: severe (59): list-directed read error, unit 10, file bad.out
+EOF
+check "-j 2: never more than two runs at once, and two at a time" test "$(sort -n ../counts | tail -n 1)" = 2
+
+# A batch stopped by kill -15 stops the run under way instead of leaving it
+# at the pause, and ends with 143.
+PARVOLITE=$PWD/program timeout 30 "$batch" sp.gjf 1 p_ hang.out >out 2>err &
+batch_pid=$!
+for _ in $(seq 200); do
+  [[ -s ../hang.pid ]] && break
+  sleep 0.05
+done
+kill -15 "$batch_pid"
+wait "$batch_pid"
+status=$?
+check "a stopped batch ends with status 143 (got $status)" test "$status" = 143
+check "a stopped batch stops its run" bash -c "! kill -0 $(cat ../hang.pid) 2>/dev/null"
+cd "$work" || exit 1
+
+# --- -h and --help print the usage on standard output; wrong arguments print
+# it on standard error with status 2.
+for help in -h --help; do
+  run_batch "$help"
+  check "$help: status 0 (got $status)" test "$status" = 0
+  check "$help: the usage first" grep -q '^usage: batch.sh ' <(head -n 1 out)
+  check "$help: the placeholders explained" grep -q '%n.*%%\|%%.*%n' <(tr '\n' ' ' <out)
+  check "$help: nothing on standard error" diff /dev/null err
+done
+usage_text=$(cat out)
 
 # --- Wrong arguments: status 2, a reason, and nothing run or created.
 before=$(ls -A)
 refusals=(
   "usage:|sp.gjf 3 ch3cl_"
-  "runs/scan exists|-d runs sp.gjf 3 ch3cl_ scan.out"
+  "unknown option -x|-x sp.gjf 3 ch3cl_ scan.out"
+  "-j wants a value|-d fresh -j"
+  "-j wants a number|-j 0 sp.gjf 3 ch3cl_ scan.out"
+  "-j wants a number|-j two sp.gjf 3 ch3cl_ scan.out"
+  "the mode is 0, 1, 2 or 3, not '4'|-d fresh sp.gjf 4 ch3cl_ scan.out"
+  "the mode is 0, 1, 2 or 3, not '-1'|-d fresh sp.gjf -1 ch3cl_ scan.out"
+  "the mode is 0, 1, 2 or 3, not 'x'|-d fresh sp.gjf x ch3cl_ scan.out"
+  "the mode is 0, 1, 2 or 3, not '2.9'|-d fresh sp.gjf 2.9 ch3cl_ scan.out"
+  "neither %n nor %%|-d fresh sp.gjf 3 a%d scan.out"
+  "neither %n nor %%|-d fresh sp.gjf 3 a% scan.out"
+  "runs1/scan exists|-d runs1 sp.gjf 3 ch3cl_ scan.out"
   "would share the directory scan|-d fresh sp.gjf 3 ch3cl_ scan.out alone/scan.out"
   "missing.out: no such file|-d fresh sp.gjf 3 ch3cl_ scan.out missing.out"
   "missing.gjf: no such file|-d fresh missing.gjf 3 ch3cl_ scan.out"
@@ -95,10 +205,13 @@ for refusal in "${refusals[@]}"; do
   read -ra args <<<"${refusal#*|}"
   run_batch "${args[@]}"
   check "batch.sh ${args[*]}: status 2 (got $status)" test "$status" = 2
-  check "batch.sh ${args[*]}: says '$reason'" grep -qF "$reason" err
+  check "batch.sh ${args[*]}: says '$reason'" grep -qF -- "$reason" err
   check "batch.sh ${args[*]}: prints no summary" diff /dev/null out
   check "batch.sh ${args[*]}: creates nothing" test "$(ls -A)" = "$before"
 done
+run_batch -x
+check "a wrong option prints its reason and the usage on standard error" \
+  diff <(printf 'batch.sh: unknown option -x\n%s\n' "$usage_text") err
 PARVOLITE=$work/no-such-program run_batch -d fresh sp.gjf 3 ch3cl_ scan.out
 check "a program that cannot be run: status 2 (got $status)" test "$status" = 2
 check "a program that cannot be run: says so" grep -q "cannot run $work/no-such-program" err

@@ -1,6 +1,7 @@
 // The manual page: groff accepts it without a single warning, it has the
-// sections a reader looks for, and its EXIT STATUS lists exactly the
-// statuses the program can end with.
+// sections a reader looks for, its EXIT STATUS lists exactly the statuses
+// the program can end with, and its text for the Windows download is plain
+// ASCII.
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,29 @@ TEST(ManPage, ExitStatusListsEveryStatus) {
             documented.insert(std::stoi(lines[i + 1].substr(3)));
     }
     EXPECT_EQ(documented, program);
+}
+
+// The text the Windows download holds, rendered as the Windows build renders
+// it: ASCII only (older Notepad shows UTF-8 hyphens as garbage), no terminal
+// escapes or overstrikes, CR LF after every line; hyphens as "-" and the
+// Angstrom sign spelt out.
+TEST(ManPage, TextForWindowsIsPlainAsciiWithCrLf) {
+    testsupport::TempDir dir;
+    const std::filesystem::path text_file = dir / "parvolite-manual.txt";
+    const std::string command = "'" PARVOLITE_CMAKE_COMMAND "' -DGROFF=groff '-DMANUAL=" + manual.string() +
+                                "' '-DOUTPUT=" + text_file.string() +
+                                "' -P '" PARVOLITE_SOURCE_DIR "/cmake/render-manual.cmake'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string text = testsupport::read_file(text_file);
+    ASSERT_FALSE(text.empty());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool line_end =
+            byte == '\r' ? i + 1 < text.size() && text[i + 1] == '\n' : byte == '\n' && i > 0 && text[i - 1] == '\r';
+        ASSERT_TRUE(line_end || (byte >= 0x20 && byte < 0x7f)) << "byte " << int{byte} << " at offset " << i;
+    }
+    EXPECT_NE(text.find("Z-Matrix"), std::string::npos);
+    EXPECT_NE(text.find("Angstrom"), std::string::npos);
 }
 
 }  // namespace
