@@ -154,14 +154,21 @@ TEST_F(PlatformTest, OneFileHasOneIdThroughASymbolicLink) {
     EXPECT_TRUE(platform::names_non_directory(name("link.txt")));
 }
 
-TEST_F(PlatformTest, TheLockIsRefusedToASecondOpenUntilTheFirstCloses) {
+// The lock is refused to a second open until the first closes, and leaves
+// the file writable and readable through that second open all along.
+TEST_F(PlatformTest, TheLockStopsASecondLockNotItsWritesAndEndsWithItsHandle) {
     const std::string file = name("locked.txt");
     const Handle first = for_writing(file);
     const Handle second = for_writing(file);
-    ASSERT_TRUE(platform::try_lock_exclusive(first));
-    EXPECT_FALSE(platform::try_lock_exclusive(second));
+    ASSERT_EQ(platform::try_lock_exclusive(first).outcome, platform::Lock::taken);
+    const platform::LockResult refused = platform::try_lock_exclusive(second);
+    EXPECT_EQ(refused.outcome, platform::Lock::held_elsewhere);
+    EXPECT_FALSE(refused.reason.empty());
+    put(second, "written while locked\n");
+    EXPECT_TRUE(platform::truncate_file(second, 7));
+    EXPECT_EQ(contents(file), "written");
     close(first);
-    EXPECT_TRUE(platform::try_lock_exclusive(second));
+    EXPECT_EQ(platform::try_lock_exclusive(second).outcome, platform::Lock::taken);
 }
 
 TEST_F(PlatformTest, OnlyRegularFilesOpenForReading) {
