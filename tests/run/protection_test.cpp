@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -297,11 +298,11 @@ TEST(Protection, PointFilesInUseRefuseASecondRunBeforeItWritesAny) {
 // it made for the lock and removes again. Every flock(2) of the program is
 // made to fail by a stand-in loaded before the C library.
 TEST(Protection, PointFilesThatCannotBeLockedAreNotedOrStopTheRun) {
-#if defined(__SANITIZE_ADDRESS__)
-    const std::string asan_options = "ASAN_OPTIONS=verify_asan_link_order=0";
-#else
-    const std::string asan_options = "ASAN_OPTIONS";
-#endif
+    // AddressSanitizer wants its own library loaded first, and is told not to
+    // mind the stand-in.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_options =
+        "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
     struct Case {
         const char* what;
         int error;
