@@ -38,7 +38,8 @@ struct Opened {
     // A file to be written that may only be read: opened for reading, left
     // as it was; the first write to it is refused.
     bool read_only = false;
-    // A file to be written that did not exist: this open made it.
+    // A file to be written that did not exist: this open made it (told by
+    // open_or_create_for_writing).
     bool created = false;
 };
 
@@ -48,6 +49,9 @@ Opened open_for_reading(const std::string& name);
 // not yet emptied (see empty_file), so that it can first be compared with
 // the files that must not be overwritten.
 Opened open_for_writing(const std::string& name);
+// The same, telling in Opened::created whether the open made the file: on
+// POSIX one more system call where the file exists.
+Opened open_or_create_for_writing(const std::string& name);
 bool close_file(Handle handle);
 bool remove_file(const std::string& name);
 

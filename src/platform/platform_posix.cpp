@@ -71,11 +71,7 @@ Opened open_for_writing(const std::string& name) {
     if (name.empty()) return {Handle{}, Fault::bad_name};
     // O_NONBLOCK stays: it changes nothing for regular files, and a FIFO or
     // device that is not ready is waited for in write_bytes.
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd >= 0) return {handle_of(fd), Fault::none, false, true};
-    // There already (a symbolic link too, dangling or not), or not to be
-    // made here: opened as it is, and the second open says why not.
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd >= 0) return {handle_of(fd)};
     const int err = errno;
     if (err == EACCES || err == EPERM || err == EROFS) {
@@ -83,6 +79,15 @@ Opened open_for_writing(const std::string& name) {
         if (fd >= 0) return {handle_of(fd), Fault::none, true};
     }
     return {Handle{}, fault_of(err)};
+}
+
+Opened open_or_create_for_writing(const std::string& name) {
+    if (name.empty()) return {Handle{}, Fault::bad_name};
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd >= 0) return {handle_of(fd), Fault::none, false, true};
+    // There already (a symbolic link too, dangling or not), or not to be
+    // made here: opened as it is, and that open says why not.
+    return open_for_writing(name);
 }
 
 bool close_file(Handle handle) {

@@ -275,7 +275,6 @@ Opened open_for_writing(const std::string& name) {
     HANDLE h = ::CreateFileW(system.wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     const DWORD error = ::GetLastError();
-    // OPEN_ALWAYS says whether the file was there.
     if (h != INVALID_HANDLE_VALUE) return {wrap(h), Fault::none, false, error != ERROR_ALREADY_EXISTS};
     if (error == ERROR_ACCESS_DENIED) {
         if (names_directory(system.wide)) return {Handle{}, Fault::failed};
@@ -287,6 +286,9 @@ Opened open_for_writing(const std::string& name) {
     }
     return {Handle{}, open_fault(system.wide, error)};
 }
+
+// OPEN_ALWAYS tells whether the file was there, at no cost.
+Opened open_or_create_for_writing(const std::string& name) { return open_for_writing(name); }
 
 bool close_file(Handle handle) { return handle.valid() && ::CloseHandle(native(handle)) != 0; }
 

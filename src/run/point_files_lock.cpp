@@ -32,7 +32,7 @@ PointFilesLock::~PointFilesLock() {
 
 void PointFilesLock::take(std::string_view first_point_file) {
     name_ = textrec::resolve_name(first_point_file);
-    const platform::Opened opened = platform::open_for_writing(name_);
+    const platform::Opened opened = platform::open_or_create_for_writing(name_);
     if (opened.fault != platform::Fault::none) return;
     handle_ = opened.handle;
     // A file this run may only read is never written by it (the first write

@@ -154,6 +154,19 @@ TEST_F(PlatformTest, OneFileHasOneIdThroughASymbolicLink) {
     EXPECT_TRUE(platform::names_non_directory(name("link.txt")));
 }
 
+// Whether the open made the file: only for a name that led to nothing.
+TEST_F(PlatformTest, OpenOrCreateTellsWhetherItMadeTheFile) {
+    make_file(name("there.txt"), "kept");
+    platform::Opened made = platform::open_or_create_for_writing(name("new.txt"));
+    opened(made);
+    EXPECT_TRUE(made.created);
+    EXPECT_TRUE(fs::exists(dir_ / "new.txt"));
+    platform::Opened there = platform::open_or_create_for_writing(name("there.txt"));
+    opened(there);
+    EXPECT_FALSE(there.created);
+    EXPECT_EQ(contents(name("there.txt")), "kept");
+}
+
 // The lock is refused to a second open until the first closes, and leaves
 // the file writable and readable through that second open all along.
 TEST_F(PlatformTest, TheLockStopsASecondLockNotItsWritesAndEndsWithItsHandle) {
