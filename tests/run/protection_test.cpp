@@ -221,10 +221,12 @@ std::string in_use(const TempDir& dir, std::string_view base) {
 
 // A run that would write the point files of another that is writing them,
 // or whose first point file another program holds locked, is refused before
-// it announces, empties or writes any. The first run is held inside its
-// generation by a full standard output while the second one runs; the
-// second asks for mode 3, whose files differ, so every file must then be the
-// first run's, and nothing else is left.
+// it announces, empties or writes any; a run on the same template through a
+// symbolic link from another folder writes other files and goes on. The
+// first run is held inside its generation by a full standard output while
+// the second one runs; the second asks for mode 3, whose files differ, so
+// every file in the first run's folder must then be the first run's, and
+// nothing else is left.
 TEST(Protection, PointFilesInUseRefuseASecondRunBeforeItWritesAny) {
     enum class Holder { running_run, other_program };
     struct Case {
@@ -233,24 +235,42 @@ TEST(Protection, PointFilesInUseRefuseASecondRunBeforeItWritesAny) {
         std::string second_template;
         // Done while the first run holds the lock, before the second starts.
         std::function<void(const fs::path& dir)> meanwhile;
+        // The second run's folder, when it is not the first run's.
+        std::string second_folder;
     };
     const std::string base = long_base;
     const Case cases[] = {
-        {"a second run on the same template", Holder::running_run, long_template, nullptr},
+        {"a second run on the same template", Holder::running_run, long_template, nullptr, ""},
         {"a template of the same base name", Holder::running_run, base + ".com",
-         [&](const fs::path& dir) { write_file(dir / (base + ".com"), template_text); }},
+         [&](const fs::path& dir) { write_file(dir / (base + ".com"), template_text); }, ""},
         {"the template saved anew (written and renamed over)", Holder::running_run, long_template,
          [&](const fs::path& dir) {
              write_file(dir / "saved.tmp", template_text);
              fs::rename(dir / "saved.tmp", dir / long_template);
-         }},
-        {"a lock another program holds", Holder::other_program, long_template, nullptr},
+         },
+         ""},
+        {"a lock another program holds", Holder::other_program, long_template, nullptr, ""},
+        {"the template through a symbolic link from another folder", Holder::running_run, long_template,
+         [&](const fs::path& dir) {
+             fs::create_directory(dir / "other");
+             fs::create_symlink(fs::path("..") / long_template, dir / "other" / long_template);
+         },
+         "other"},
+    };
+    // The second run's files, where it may write them.
+    const auto mode3_point = [](int k) {
+        return "%chk=b" + number4(k) + ".chk\n" + head_marked + "C     0.10000000  0.20000000 -0.30000000\n" + tail +
+               "b" + number4(k) + ".wfn\n\n";
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         write_many_point_job(dir.path());
         std::set<std::string> left = {std::string(scan_name), long_template};
+        const fs::path second_dir = dir / c.second_folder;
+        const std::string second_input =
+            answers(c.second_folder.empty() ? std::string(scan_name) : "../" + std::string(scan_name),
+                    c.second_template, "3", "b");
         testsupport::RunResult second;
         if (c.holder == Holder::other_program) {
             const std::string finished = "finished by another program\n";
@@ -258,7 +278,7 @@ TEST(Protection, PointFilesInUseRefuseASecondRunBeforeItWritesAny) {
             const int fd = ::open((dir / point_name(base, 1)).c_str(), O_RDONLY | O_CLOEXEC);
             ASSERT_GE(fd, 0);
             ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-            second = testsupport::run_program(dir.path(), answers(scan_name, c.second_template, "3", "b"));
+            second = testsupport::run_program(second_dir, second_input);
             ::close(fd);
             EXPECT_EQ(read_file(dir / point_name(base, 1)), finished);
             left.insert(point_name(base, 1));
@@ -270,8 +290,7 @@ TEST(Protection, PointFilesInUseRefuseASecondRunBeforeItWritesAny) {
             options.stages = {once([&](int) { return console.full(); },
                                    [&](int pid) {
                                        if (c.meanwhile) c.meanwhile(dir.path());
-                                       second = testsupport::run_program(
-                                           dir.path(), answers(scan_name, c.second_template, "3", "b"));
+                                       second = testsupport::run_program(second_dir, second_input);
                                        first_out = console.drain(pid);
                                    })};
             const auto first = testsupport::run_program(dir.path(), mode0_answers(scan_name, long_template), options);
@@ -285,9 +304,18 @@ TEST(Protection, PointFilesInUseRefuseASecondRunBeforeItWritesAny) {
             left.insert("console");
             if (c.second_template != long_template) left.insert(c.second_template);
         }
-        EXPECT_EQ(second.status, 1);
-        EXPECT_EQ(second.err, in_use(dir, base));
-        EXPECT_EQ(second.out, dialogue(3));
+        if (c.second_folder.empty()) {
+            EXPECT_EQ(second.status, 1);
+            EXPECT_EQ(second.err, in_use(dir, base));
+            EXPECT_EQ(second.out, dialogue(3));
+        } else {
+            EXPECT_EQ(second.status, 0);
+            EXPECT_EQ(second.err, "");
+            EXPECT_TRUE(second.out == dialogue(3) + generating(1, many_points, base) + std::string(closing) +
+                                          std::string(pause_banner) + kill_hint(second.pid));
+            expect_point_files(second_dir, base, many_points, many_points, mode3_point);
+            left.insert(c.second_folder);
+        }
         EXPECT_TRUE(entries(dir.path()) == left) << "files left that are neither inputs nor the first run's";
     }
 }
