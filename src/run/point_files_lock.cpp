@@ -1,28 +1,11 @@
 #include "run/point_files_lock.hpp"
 
-#include "textrec/console.hpp"
+#include "run/run_notes.hpp"
+#include "run/stop_messages.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/names.hpp"
 
 namespace run {
-
-namespace {
-
-// A lock cannot tell who holds it: another run, or any other program.
-std::string in_use(const std::string& name) {
-    return "parvolite: " + name + " is in use by another process; no file was written";
-}
-
-std::string lock_failed(const std::string& name, const std::string& reason) {
-    return "parvolite: " + name + " could not be locked: " + reason + "; no file was written";
-}
-
-std::string locks_unsupported(const std::string& name, const std::string& reason) {
-    return name + " could not be locked (" + reason +
-           "); a second run writing the same files at the same time would not be stopped";
-}
-
-}  // namespace
 
 PointFilesLock::~PointFilesLock() {
     if (!handle_.valid()) return;
@@ -45,14 +28,14 @@ void PointFilesLock::take(std::string_view first_point_file) {
         case platform::Lock::held_elsewhere:
             // Its holder opened it after this run made it, and writes it now.
             made_unwritten_ = false;
-            throw textrec::ExitWith{textrec::exit_status::refused, in_use(name_)};
+            throw textrec::ExitWith{textrec::exit_status::refused, point_files_in_use_refusal(name_)};
         case platform::Lock::unsupported:
             // Without locks another run may be writing it.
             made_unwritten_ = false;
-            textrec::write_note(locks_unsupported(name_, lock.reason));
+            note_point_files_unlocked(name_, lock.reason);
             return;
         case platform::Lock::failed:
-            throw textrec::ExitWith{textrec::exit_status::refused, lock_failed(name_, lock.reason)};
+            throw textrec::ExitWith{textrec::exit_status::refused, point_files_lock_refusal(name_, lock.reason)};
     }
 }
 
