@@ -162,7 +162,7 @@ void BM_PointFile(benchmark::State& state) {
     const template_::TemplateTable table = template_::analyse_template(template_file);
     const textrec::FixedText<200> path("/tmp/scan/t.gjf");
     const textrec::FixedText<200> prefix("/tmp/scan/w");
-    const generate::GenerationInput input{path.view(), 3, prefix.view(), &table, {}};
+    const generate::GenerationInput input{path.view(), 3, prefix.view(), &table, {}, {}};
     std::string point;
     std::string console;
     std::int64_t bytes = 0;

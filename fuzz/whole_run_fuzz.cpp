@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         textrec::LineWriter console = textrec::LineWriter::to_memory(&console_text, -1, "stdout");
         textrec::FixedText<200> template_path("/work/t.gjf");
-        const generate::GenerationInput input{template_path.view(), isel, prefix.view(), &table, {}};
+        const generate::GenerationInput input{template_path.view(), isel, prefix.view(), &table, {}, {}};
         std::int32_t opened = 0;
         const generate::PointFileOpener opener = [&](std::string_view name, std::span<const textrec::KeptFile>) {
             // Only the file before the one being opened is kept.

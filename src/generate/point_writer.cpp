@@ -126,8 +126,10 @@ std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& con
         ++IPOINT;
         format_point_name(NEWGJFFILE, input.STDINPUTFILE, IPOINT);
         const std::string_view name = textrec::trimmed(NEWGJFFILE.view());
+        if (IPOINT == 1 && input.claim != nullptr) input.claim->take(name);
         textrec::writeline(console_out, {text(" Generating "), text(name)});
         textrec::LineWriter out = open_point(name, input.kept);
+        if (IPOINT == 1 && input.claim != nullptr) input.claim->first_file_opened();
         try {
             write_point(out, scan, input, NATM, IPOINT);
             textrec::closefile(out);

@@ -20,6 +20,21 @@ namespace generate {
 
 inline constexpr int point_unit = 20;
 
+// A hold on the set of point files, against another run writing the same
+// files at the same time (see run::PointFilesLock).
+class PointFilesClaim {
+public:
+    // Once the first table is found, before that point is announced or its
+    // file touched. May end the run.
+    virtual void take(std::string_view first_point_file) = 0;
+    // Once the first point file is open for writing: from then on it is the
+    // point's own, and what happens to it is the generation's business.
+    virtual void first_file_opened() noexcept = 0;
+
+protected:
+    ~PointFilesClaim() = default;
+};
+
 struct GenerationInput {
     std::string_view STDINPUTFILE;  // the template path field (200 columns)
     std::int32_t ISEL = 0;          // 1 wfn, 2 chk, 3 both, other: neither
@@ -27,6 +42,8 @@ struct GenerationInput {
     const template_::TemplateTable* table = nullptr;
     // The files no point file may be (see LineWriter::openreplace).
     std::span<const textrec::KeptFile> kept;
+    // The run's hold on its point files, when it takes one.
+    PointFilesClaim* claim = nullptr;
 };
 
 inline bool wants_wfn(std::int32_t isel) { return isel == 1 || isel == 3; }

@@ -38,6 +38,9 @@ struct Opened {
     // A file to be written that may only be read: opened for reading, left
     // as it was; the first write to it is refused.
     bool read_only = false;
+    // A file to be written that did not exist: this open made it (told by
+    // open_or_create_for_writing).
+    bool created = false;
 };
 
 // A regular file, for reading. Never waits (a FIFO is refused, not waited on).
@@ -46,6 +49,9 @@ Opened open_for_reading(const std::string& name);
 // not yet emptied (see empty_file), so that it can first be compared with
 // the files that must not be overwritten.
 Opened open_for_writing(const std::string& name);
+// The same, telling in Opened::created whether the open made the file: on
+// POSIX one more system call where the file exists.
+Opened open_or_create_for_writing(const std::string& name);
 bool close_file(Handle handle);
 bool remove_file(const std::string& name);
 
@@ -66,9 +72,24 @@ std::optional<FileFacts> file_facts(Handle handle);
 
 // Cuts a regular file to `size` bytes.
 bool truncate_file(Handle handle, std::uint64_t size);
-// An exclusive lock held until the handle is closed or the process ends;
-// false at once when another process holds it.
-bool try_lock_exclusive(Handle handle);
+
+// An exclusive advisory lock on an open file, held until the handle is
+// closed or the process ends. It keeps every other handle on the file, in
+// this process or another, from taking the same lock, and nothing from
+// reading or writing the file (on Windows it covers one byte far beyond any
+// end a file reaches).
+enum class Lock {
+    taken,
+    held_elsewhere,  // another handle on the file holds it
+    unsupported,     // the file system keeps no locks
+    failed,          // anything else
+};
+struct LockResult {
+    Lock outcome = Lock::taken;
+    std::string reason;  // the system's words, when the lock was not taken
+};
+// Never waits.
+LockResult try_lock_exclusive(Handle handle);
 
 // Reads up to n bytes: the count, 0 at the end, -1 on a failure.
 std::int64_t read_bytes(Handle handle, char* buffer, std::size_t n);

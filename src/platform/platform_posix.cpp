@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <system_error>
 #include <vector>
 
 #include "platform/platform.hpp"
@@ -80,6 +81,15 @@ Opened open_for_writing(const std::string& name) {
     return {Handle{}, fault_of(err)};
 }
 
+Opened open_or_create_for_writing(const std::string& name) {
+    if (name.empty()) return {Handle{}, Fault::bad_name};
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd >= 0) return {handle_of(fd), Fault::none, false, true};
+    // There already (a symbolic link too, dangling or not), or not to be
+    // made here: opened as it is, and that open says why not.
+    return open_for_writing(name);
+}
+
 bool close_file(Handle handle) {
     // Not retried on EINTR: the descriptor is gone either way.
     return ::close(fd_of(handle)) == 0 || errno == EINTR;
@@ -104,10 +114,15 @@ bool truncate_file(Handle handle, std::uint64_t size) {
     }
 }
 
-bool try_lock_exclusive(Handle handle) {
+LockResult try_lock_exclusive(Handle handle) {
     for (;;) {
-        if (::flock(fd_of(handle), LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno != EINTR) return false;
+        if (::flock(fd_of(handle), LOCK_EX | LOCK_NB) == 0) return {};
+        const int err = errno;
+        if (err == EINTR) continue;
+        std::string reason = std::generic_category().message(err);
+        if (err == EWOULDBLOCK) return {Lock::held_elsewhere, std::move(reason)};
+        if (err == ENOLCK || err == EOPNOTSUPP) return {Lock::unsupported, std::move(reason)};
+        return {Lock::failed, std::move(reason)};
     }
 }
 

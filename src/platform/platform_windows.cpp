@@ -48,6 +48,19 @@ std::string narrow(const wchar_t* text, std::size_t length) {
 
 std::string narrow(const std::wstring& text) { return narrow(text.data(), text.size()); }
 
+// The system's own words for an error code, without the line end it adds.
+std::string system_message(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = length > 0 ? narrow(text, length) : "error " + std::to_string(error);
+    if (text != nullptr) ::LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    return message;
+}
+
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // The name the system is given, or why there is none. Without the "\\?\"
@@ -261,8 +274,8 @@ Opened open_for_writing(const std::string& name) {
     // FILE_READ_ATTRIBUTES: file_facts asks which file this is.
     HANDLE h = ::CreateFileW(system.wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) return {wrap(h), Fault::none};
     const DWORD error = ::GetLastError();
+    if (h != INVALID_HANDLE_VALUE) return {wrap(h), Fault::none, false, error != ERROR_ALREADY_EXISTS};
     if (error == ERROR_ACCESS_DENIED) {
         if (names_directory(system.wide)) return {Handle{}, Fault::failed};
         // A file that may only be read (the read-only attribute, or the
@@ -273,6 +286,9 @@ Opened open_for_writing(const std::string& name) {
     }
     return {Handle{}, open_fault(system.wide, error)};
 }
+
+// OPEN_ALWAYS tells whether the file was there, at no cost.
+Opened open_or_create_for_writing(const std::string& name) { return open_for_writing(name); }
 
 bool close_file(Handle handle) { return handle.valid() && ::CloseHandle(native(handle)) != 0; }
 
@@ -311,10 +327,19 @@ bool truncate_file(Handle handle, std::uint64_t size) {
     return ::SetFilePointerEx(h, here, nullptr, FILE_BEGIN) && cut;
 }
 
-bool try_lock_exclusive(Handle handle) {
-    OVERLAPPED whole_file{};
-    return ::LockFileEx(native(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
-                        &whole_file) != 0;
+LockResult try_lock_exclusive(Handle handle) {
+    // A lock on a range keeps other handles, ours too, from writing into it;
+    // one byte at 2^62 stays out of every write.
+    OVERLAPPED far_byte{};
+    far_byte.OffsetHigh = DWORD{1} << 30;
+    if (::LockFileEx(native(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far_byte))
+        return {};
+    const DWORD error = ::GetLastError();
+    std::string reason = system_message(error);
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION)
+        return {Lock::held_elsewhere, std::move(reason)};
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return {Lock::unsupported, std::move(reason)};
+    return {Lock::failed, std::move(reason)};
 }
 
 std::int64_t read_bytes(Handle handle, char* buffer, std::size_t n) {

@@ -1,9 +1,9 @@
 #pragma once
-// The two inputs of a run, which no point file may overwrite: the scan
-// output, and the template, kept open since its analysis and locked for the
-// whole generation, so that a second run on the same template is refused
-// instead of writing the same point files at the same time. The lock ends
-// with the process and leaves no file behind.
+// What no point file may overwrite: the scan output, the template, and the
+// run's own standard input, output and error where they are regular files
+// (a shell redirection to or from a point file). The template is kept open
+// from its analysis to the end of the generation, so that the file it was
+// read from keeps its identity.
 
 #include <span>
 #include <vector>
@@ -15,7 +15,6 @@ namespace run {
 
 class KeptInputs {
 public:
-    // Ends the run with status 1 when another run holds the template.
     KeptInputs(const textrec::LineReader& scan, textrec::LineReader template_file);
 
     std::span<const textrec::KeptFile> files() const { return files_; }

@@ -212,4 +212,9 @@ void note_incomplete_file(const textrec::UnfinishedFile& file) {
     textrec::write_note(shown_text(file.name) + " is incomplete");
 }
 
+void note_point_files_unlocked(std::string_view first_point_file, std::string_view reason) {
+    textrec::write_note(shown_text(first_point_file) + " could not be locked (" + std::string(reason) +
+                        "); a second run writing the same files at the same time would not be stopped");
+}
+
 }  // namespace run

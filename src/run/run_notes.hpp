@@ -61,4 +61,8 @@ void note_tables_without_atom_count(const scanout::ScanSurvey& survey, std::stri
 // it left unfinished.
 void note_incomplete_file(const textrec::UnfinishedFile& file);
 
+// Point files on a file system that keeps no locks: a second run writing the
+// same files is not stopped.
+void note_point_files_unlocked(std::string_view first_point_file, std::string_view reason);
+
 }  // namespace run

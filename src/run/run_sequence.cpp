@@ -6,6 +6,7 @@
 
 #include "generate/point_writer.hpp"
 #include "run/kept_inputs.hpp"
+#include "run/point_files_lock.hpp"
 #include "run/run_notes.hpp"
 #include "run/stop_messages.hpp"
 #include "scanout/scan_reader.hpp"
@@ -125,7 +126,7 @@ void run_sequence(textrec::Console& console, RunState& state) {
     freewrite(console.out, "e.g. c:\\Love_live\\niconiconi.gjf");
     ask_existing_file(console, state.STDINPUTFILE);
 
-    // The template stays open, unread, until the generation has locked it.
+    // The template stays open until the generation ends (see KeptInputs).
     textrec::LineReader template_file =
         textrec::LineReader::openold(state.STDINPUTFILE.view(), template_::template_unit);
     state.table = template_::analyse_template(template_file);
@@ -152,11 +153,12 @@ void run_sequence(textrec::Console& console, RunState& state) {
     state.NATM = read_atom_count(scan);
 
     {
-        // The inputs are kept from being overwritten, and the template locked,
-        // for the generation only.
+        // The inputs are kept from being overwritten, and the point files
+        // locked, for the generation only.
         const KeptInputs kept(scan, std::move(template_file));
-        const generate::GenerationInput input{state.STDINPUTFILE.view(), state.ISEL, state.NEWWFNFILE.view(),
-                                              &state.table, kept.files()};
+        PointFilesLock point_files;
+        const generate::GenerationInput input{
+            state.STDINPUTFILE.view(), state.ISEL, state.NEWWFNFILE.view(), &state.table, kept.files(), &point_files};
         // An interrupt stops the loop between two steps (see generate_points).
         const platform::InterruptGuard interrupts;
         state.IPOINT = generate_with_notes(scan, console.out, input, state.NATM);

@@ -27,9 +27,13 @@ std::string no_geometry_refusal(std::string_view template_name) {
                               "section and another after the title)");
 }
 
-std::string template_in_use_refusal(std::string_view template_name) {
-    return textrec::stop_line("the template " + shown_text(template_name) +
-                              " is in use by another parvolite run; no file was written");
+std::string point_files_in_use_refusal(std::string_view first_point_file) {
+    return textrec::stop_line(shown_text(first_point_file) + " is in use by another process; no file was written");
+}
+
+std::string point_files_lock_refusal(std::string_view first_point_file, std::string_view reason) {
+    return textrec::stop_line(shown_text(first_point_file) + " could not be locked: " + std::string(reason) +
+                              "; no file was written");
 }
 
 std::string interruption_message(const generate::Interrupted& stop) {

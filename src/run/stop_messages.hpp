@@ -17,8 +17,11 @@ namespace run {
 std::string same_file_refusal(const textrec::SameAsKeptFile& met);
 // A template without a geometry section.
 std::string no_geometry_refusal(std::string_view template_name);
-// A template that another run holds.
-std::string template_in_use_refusal(std::string_view template_name);
+// The first point file locked by another process: another run writing the
+// same files, or any other program (a lock cannot tell).
+std::string point_files_in_use_refusal(std::string_view first_point_file);
+// The first point file could not be locked, for the system's `reason`.
+std::string point_files_lock_refusal(std::string_view first_point_file, std::string_view reason);
 // A generation stopped by a signal, and what became of its unfinished file.
 std::string interruption_message(const generate::Interrupted& stop);
 // Memory ran out, in the generation (`unfinished`, when it was writing a file)

@@ -34,7 +34,8 @@ inline constexpr int record_overflow = 66;
 namespace exit_status {
 inline constexpr int success = 0;
 // The run refuses to go on: a template without geometry, a point file that
-// is one of the inputs, a template in use by another run, memory exhausted.
+// is one of the inputs, point files in use by another process, memory
+// exhausted.
 inline constexpr int refused = 1;
 // A generation stopped by signal `sig` ends with 128 + sig.
 constexpr int interrupted(int sig) { return 128 + sig; }

@@ -154,14 +154,34 @@ TEST_F(PlatformTest, OneFileHasOneIdThroughASymbolicLink) {
     EXPECT_TRUE(platform::names_non_directory(name("link.txt")));
 }
 
-TEST_F(PlatformTest, TheLockIsRefusedToASecondOpenUntilTheFirstCloses) {
+// Whether the open made the file: only for a name that led to nothing.
+TEST_F(PlatformTest, OpenOrCreateTellsWhetherItMadeTheFile) {
+    make_file(name("there.txt"), "kept");
+    platform::Opened made = platform::open_or_create_for_writing(name("new.txt"));
+    opened(made);
+    EXPECT_TRUE(made.created);
+    EXPECT_TRUE(fs::exists(dir_ / "new.txt"));
+    platform::Opened there = platform::open_or_create_for_writing(name("there.txt"));
+    opened(there);
+    EXPECT_FALSE(there.created);
+    EXPECT_EQ(contents(name("there.txt")), "kept");
+}
+
+// The lock is refused to a second open until the first closes, and leaves
+// the file writable and readable through that second open all along.
+TEST_F(PlatformTest, TheLockStopsASecondLockNotItsWritesAndEndsWithItsHandle) {
     const std::string file = name("locked.txt");
     const Handle first = for_writing(file);
     const Handle second = for_writing(file);
-    ASSERT_TRUE(platform::try_lock_exclusive(first));
-    EXPECT_FALSE(platform::try_lock_exclusive(second));
+    ASSERT_EQ(platform::try_lock_exclusive(first).outcome, platform::Lock::taken);
+    const platform::LockResult refused = platform::try_lock_exclusive(second);
+    EXPECT_EQ(refused.outcome, platform::Lock::held_elsewhere);
+    EXPECT_FALSE(refused.reason.empty());
+    put(second, "written while locked\n");
+    EXPECT_TRUE(platform::truncate_file(second, 7));
+    EXPECT_EQ(contents(file), "written");
     close(first);
-    EXPECT_TRUE(platform::try_lock_exclusive(second));
+    EXPECT_EQ(platform::try_lock_exclusive(second).outcome, platform::Lock::taken);
 }
 
 TEST_F(PlatformTest, OnlyRegularFilesOpenForReading) {

@@ -1,5 +1,6 @@
 // Nothing the user owns is destroyed by a run: a point file never overwrites
-// an input, two runs on one template never write the same files at once,
+// an input or the run's own standard streams, two runs never write the same
+// point files at once,
 // every signal, file size limit and memory shortage ends the run with its
 // message and whole files only, and a scan output cut while it is read is a
 // read failure. Each case runs the real program in a temporary directory and
@@ -10,11 +11,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +26,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "job_fixture.hpp"
@@ -203,39 +207,207 @@ TEST(Protection, PointFileThatIsAnInputEndsTheRunAndLeavesItUntouched) {
     }
 }
 
-// A second run on a template that a run is generating from is refused before
-// its first point file. The first run is held inside its generation by a full
-// standard output while the second one runs; every file is then the first
-// run's (the second asks for mode 3, whose files differ).
-TEST(Protection, SecondRunOnTheSameTemplateIsRefusedAndWritesNothing) {
-    TempDir dir;
-    write_many_point_job(dir.path());
-    HeldFifo console(dir / "console");
-    RunOptions options;
-    options.stdout_file = console.path();
-    testsupport::RunResult second;
-    std::string first_out;
-    options.stages = {once([&](int) { return console.full(); },
-                           [&](int pid) {
-                               second =
-                                   testsupport::run_program(dir.path(), answers(scan_name, long_template, "3", "b"));
-                               first_out = console.drain(pid);
-                           })};
-    const auto first = testsupport::run_program(dir.path(), mode0_answers(scan_name, long_template), options);
+// The names of the entries in `dir`.
+std::set<std::string> entries(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
 
-    ASSERT_EQ(first.stages_run, 1);
-    EXPECT_EQ(second.status, 1);
-    EXPECT_EQ(second.err, "parvolite: the template " + absolute(dir) + long_template +
-                              " is in use by another parvolite run; no file was written\n");
-    EXPECT_EQ(second.out, dialogue(3));
-    EXPECT_EQ(first.status, 0);
-    EXPECT_EQ(first.err, "");
-    EXPECT_TRUE(first_out == dialogue(0) + generating(1, many_points, long_base) + std::string(closing) +
-                                 std::string(pause_banner) + kill_hint(first.pid));
-    expect_point_files(dir.path(), long_base, many_points, many_points, [](int) { return carbon_point; });
-    // Nothing else is left: no lock file, no file of the second run.
-    const auto entries = std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator());
-    EXPECT_EQ(entries, many_points + 3);  // the point files, the scan output, the template, the FIFO
+// The message of a run refused because its first point file is locked.
+std::string in_use(const TempDir& dir, std::string_view base) {
+    return "parvolite: " + absolute(dir) + point_name(base, 1) + " is in use by another process; no file was written\n";
+}
+
+// A run that would write the point files of another that is writing them,
+// or whose first point file another program holds locked, is refused before
+// it announces, empties or writes any; a run on the same template through a
+// symbolic link from another folder writes other files and goes on. The
+// first run is held inside its generation by a full standard output while
+// the second one runs; the second asks for mode 3, whose files differ, so
+// every file in the first run's folder must then be the first run's, and
+// nothing else is left.
+TEST(Protection, PointFilesInUseRefuseASecondRunBeforeItWritesAny) {
+    enum class Holder { running_run, other_program };
+    struct Case {
+        const char* what;
+        Holder holder;
+        std::string second_template;
+        // Done while the first run holds the lock, before the second starts.
+        std::function<void(const fs::path& dir)> meanwhile;
+        // The second run's folder, when it is not the first run's.
+        std::string second_folder;
+    };
+    const std::string base = long_base;
+    const Case cases[] = {
+        {"a second run on the same template", Holder::running_run, long_template, nullptr, ""},
+        {"a template of the same base name", Holder::running_run, base + ".com",
+         [&](const fs::path& dir) { write_file(dir / (base + ".com"), template_text); }, ""},
+        {"the template saved anew (written and renamed over)", Holder::running_run, long_template,
+         [&](const fs::path& dir) {
+             write_file(dir / "saved.tmp", template_text);
+             fs::rename(dir / "saved.tmp", dir / long_template);
+         },
+         ""},
+        {"a lock another program holds", Holder::other_program, long_template, nullptr, ""},
+        {"the template through a symbolic link from another folder", Holder::running_run, long_template,
+         [&](const fs::path& dir) {
+             fs::create_directory(dir / "other");
+             fs::create_symlink(fs::path("..") / long_template, dir / "other" / long_template);
+         },
+         "other"},
+    };
+    // The second run's files, where it may write them.
+    const auto mode3_point = [](int k) {
+        return "%chk=b" + number4(k) + ".chk\n" + head_marked + "C     0.10000000  0.20000000 -0.30000000\n" + tail +
+               "b" + number4(k) + ".wfn\n\n";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_many_point_job(dir.path());
+        std::set<std::string> left = {std::string(scan_name), long_template};
+        const fs::path second_dir = dir / c.second_folder;
+        const std::string second_input =
+            answers(c.second_folder.empty() ? std::string(scan_name) : "../" + std::string(scan_name),
+                    c.second_template, "3", "b");
+        testsupport::RunResult second;
+        if (c.holder == Holder::other_program) {
+            const std::string finished = "finished by another program\n";
+            write_file(dir / point_name(base, 1), finished);
+            const int fd = ::open((dir / point_name(base, 1)).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            second = testsupport::run_program(second_dir, second_input);
+            ::close(fd);
+            EXPECT_EQ(read_file(dir / point_name(base, 1)), finished);
+            left.insert(point_name(base, 1));
+        } else {
+            HeldFifo console(dir / "console");
+            RunOptions options;
+            options.stdout_file = console.path();
+            std::string first_out;
+            options.stages = {once([&](int) { return console.full(); },
+                                   [&](int pid) {
+                                       if (c.meanwhile) c.meanwhile(dir.path());
+                                       second = testsupport::run_program(second_dir, second_input);
+                                       first_out = console.drain(pid);
+                                   })};
+            const auto first = testsupport::run_program(dir.path(), mode0_answers(scan_name, long_template), options);
+            ASSERT_EQ(first.stages_run, 1);
+            EXPECT_EQ(first.status, 0);
+            EXPECT_EQ(first.err, "");
+            EXPECT_TRUE(first_out == dialogue(0) + generating(1, many_points, base) + std::string(closing) +
+                                         std::string(pause_banner) + kill_hint(first.pid));
+            expect_point_files(dir.path(), base, many_points, many_points, [](int) { return carbon_point; });
+            for (int k = 1; k <= many_points; ++k) left.insert(point_name(base, k));
+            left.insert("console");
+            if (c.second_template != long_template) left.insert(c.second_template);
+        }
+        if (c.second_folder.empty()) {
+            EXPECT_EQ(second.status, 1);
+            EXPECT_EQ(second.err, in_use(dir, base));
+            EXPECT_EQ(second.out, dialogue(3));
+        } else {
+            EXPECT_EQ(second.status, 0);
+            EXPECT_EQ(second.err, "");
+            EXPECT_TRUE(second.out == dialogue(3) + generating(1, many_points, base) + std::string(closing) +
+                                          std::string(pause_banner) + kill_hint(second.pid));
+            expect_point_files(second_dir, base, many_points, many_points, mode3_point);
+            left.insert(c.second_folder);
+        }
+        EXPECT_TRUE(entries(dir.path()) == left) << "files left that are neither inputs nor the first run's";
+    }
+}
+
+// Where the point files cannot be locked, the run says so: a file system
+// that keeps no locks lets it go on after a note, with every file written;
+// any other failure of the lock stops it before its first point file, which
+// it made for the lock and removes again. Every flock(2) of the program is
+// made to fail by a stand-in loaded before the C library.
+TEST(Protection, PointFilesThatCannotBeLockedAreNotedOrStopTheRun) {
+    // AddressSanitizer wants its own library loaded first, and is told not to
+    // mind the stand-in.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_options =
+        "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+    struct Case {
+        const char* what;
+        int error;
+        bool goes_on;
+    };
+    const Case cases[] = {
+        {"no locks on this file system (ENOLCK)", ENOLCK, true},
+        {"locks not supported (EOPNOTSUPP)", EOPNOTSUPP, true},
+        {"any other failure (EIO)", EIO, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_job(dir.path());
+        RunOptions options;
+        options.env = {std::string("LD_PRELOAD=") + PARVOLITE_FLOCK_FAILURE,
+                       "PARVOLITE_TEST_FLOCK_ERRNO=" + std::to_string(c.error), asan_options};
+        const auto r = testsupport::run_program(dir.path(), mode0_answers(scan_name, template_name), options);
+        const std::string first = absolute(dir) + point_name("water_sp", 1);
+        const std::string reason = std::generic_category().message(c.error);
+        if (c.goes_on) {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, "parvolite: note: " + first + " could not be locked (" + reason +
+                                 "); a second run writing the same files at the same time would not be stopped\n");
+            EXPECT_EQ(r.out, dialogue(0) + generating(1, 3, "water_sp") + std::string(closing) +
+                                 std::string(pause_banner) + kill_hint(r.pid));
+            expect_point_files(dir.path(), "water_sp", 3, 3, water_point);
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "parvolite: " + first + " could not be locked: " + reason + "; no file was written\n");
+            EXPECT_EQ(r.out, dialogue(0));
+            expect_point_files(dir.path(), "water_sp", 0, 0, water_point);
+        }
+    }
+}
+
+// The run's own standard input, output or error redirected to one of its
+// point files (parvolite > water_sp0002.gjf) ends the run at that point, the
+// file left as the redirection made it.
+TEST(Protection, StandardStreamThatIsAPointFileEndsTheRunAndLeavesItUntouched) {
+    enum class Stream { input, output, error };
+    struct Case {
+        const char* what;
+        Stream stream;
+    };
+    const Case cases[] = {
+        {"standard input", Stream::input},
+        {"standard output", Stream::output},
+        {"standard error", Stream::error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_job(dir.path());
+        const std::string point = point_name("water_sp", 2);
+        const std::string input = mode0_answers(scan_name, template_name);
+        RunOptions options;
+        if (c.stream == Stream::input) {
+            write_file(dir / point, input);
+            options.stdin_file = dir / point;
+        } else if (c.stream == Stream::output) {
+            write_file(dir / point, "");
+            options.stdout_file = dir / point;
+        } else {
+            options.wrapper = {"sh", "-c", "exec \"$@\" 2>" + point, "sh"};
+        }
+        const auto r = testsupport::run_program(dir.path(), input, options);
+        const std::string refusal =
+            "parvolite: " + absolute(dir) + point + " is the same file as " + c.what + "; it was left untouched\n";
+        const std::string out = dialogue(0) + generating(1, 2, "water_sp");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.stream == Stream::error ? "" : refusal);
+        EXPECT_EQ(r.out, c.stream == Stream::output ? "" : out);
+        const std::string left = c.stream == Stream::input ? input : c.stream == Stream::output ? out : refusal;
+        EXPECT_EQ(read_file(dir / point), left);
+        expect_point_files(dir.path(), "water_sp", 1, 2, water_point);
+    }
 }
 
 // SIGHUP (the terminal closed) is handled as SIGINT and SIGTERM are, and
