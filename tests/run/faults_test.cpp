@@ -367,10 +367,11 @@ TEST(Faults, FifoOrDeviceAsInputIsDiagnostic30) {
 // The signal comes in the middle of point 2. Point 2's file is a FIFO that
 // the test reads: the program's write blocks once the FIFO is full, so the
 // signal is sent while the loop is surely inside that point; the FIFO is then
-// drained and the loop reaches its next check.
+// drained and the loop reaches its next check. The FIFO is not the run's
+// own file to remove: it is named and left alone.
 class Interruption : public testing::TestWithParam<int> {};
 
-TEST_P(Interruption, StopsTheLoopRemovesTheUnfinishedFileAndKeepsTheOthers) {
+TEST_P(Interruption, StopsTheLoopLeavesAnUnfinishedFifoAndKeepsTheOthers) {
     const int sig = GetParam();
     constexpr int atoms = 20000;  // a point is more than the write buffer and the FIFO hold
     std::string table_rows;
@@ -416,11 +417,11 @@ TEST_P(Interruption, StopsTheLoopRemovesTheUnfinishedFileAndKeepsTheOthers) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 128 + sig);
     EXPECT_EQ(r.err, "parvolite: interrupted by signal " + std::to_string(sig) + "; the incomplete file " + second +
-                         " was removed\n");
+                         " was not removed: not a regular file\n");
     EXPECT_EQ(r.out, dialogue(0) + generating(1, 2));
     EXPECT_TRUE(read_file(dir / "water_sp0001.gjf") == whole_point);
-    EXPECT_FALSE(fs::exists(second));
-    EXPECT_EQ(point_files_in(dir.path()), 1);
+    EXPECT_TRUE(fs::is_fifo(second));
+    EXPECT_EQ(point_files_in(dir.path()), 2);
     // What went out of point 2 before the stop is a true beginning of it.
     EXPECT_GT(received.size(), 0u);
     EXPECT_LT(received.size(), whole_point.size());

@@ -413,43 +413,46 @@ TEST(Protection, StandardStreamThatIsAPointFileEndsTheRunAndLeavesItUntouched) {
 // SIGHUP (the terminal closed) is handled as SIGINT and SIGTERM are, and
 // every one of them ends a run whose write is blocked, whether on a point
 // file (a FIFO nobody reads) or on standard output (a full pipe): within a
-// second, with 128 + the signal and whole files only.
+// second, with 128 + the signal and whole files only. A FIFO point file is
+// named and left alone, whether its write was blocked among the atom rows or
+// in the point's last flush.
 TEST(Protection, SignalsEndABlockedRunAtOnceWithWholeFilesOnly) {
-    enum class Blocked { point_file, console };
     struct Case {
         const char* what;
         int sig;
-        Blocked blocked;
+        int atoms;  // of each point, whose second file is the FIFO; 0: standard output is the FIFO
     };
-    const Case cases[] = {
-        {"SIGHUP, point file blocked", SIGHUP, Blocked::point_file},
-        {"SIGHUP, standard output blocked", SIGHUP, Blocked::console},
-        {"SIGTERM, standard output blocked", SIGTERM, Blocked::console},
-        {"SIGINT, standard output blocked", SIGINT, Blocked::console},
-    };
-    // Points larger than the write buffer and a FIFO together.
+    // Points larger than the write buffer and a FIFO together, and points
+    // larger than a FIFO but written in one flush.
     constexpr int big_atoms = 20000;
-    std::string big_rows;
-    std::string big_geometry;
-    for (int i = 0; i < big_atoms; ++i) {
-        big_rows += carbon_row;
-        big_geometry += "C     0.10000000  0.20000000 -0.30000000\n";
-    }
-    const std::string big_point = head_plain + big_geometry + tail;
-
+    constexpr int fifo_atoms = 2000;
+    const Case cases[] = {
+        {"SIGHUP, point file blocked", SIGHUP, big_atoms},
+        {"SIGINT, point file blocked in its last flush", SIGINT, fifo_atoms},
+        {"SIGHUP, standard output blocked", SIGHUP, 0},
+        {"SIGTERM, standard output blocked", SIGTERM, 0},
+        {"SIGINT, standard output blocked", SIGINT, 0},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        const bool at_point = c.blocked == Blocked::point_file;
+        const bool at_point = c.atoms > 0;
         std::optional<HeldFifo> held;
         RunOptions options;
         options.timeout = 10s;
         std::string base = long_base;
+        std::string rows;
+        std::string point_geometry;
+        for (int i = 0; i < c.atoms; ++i) {
+            rows += carbon_row;
+            point_geometry += "C     0.10000000  0.20000000 -0.30000000\n";
+        }
+        const std::string point = head_plain + point_geometry + tail;
         if (at_point) {
             base = "water_sp";
             std::string scan(scan_prologue);
-            scan += " NAtoms=   " + std::to_string(big_atoms) + "\n";
-            for (int k = 0; k < 3; ++k) scan += zmatrix_table(big_rows);
+            scan += " NAtoms=   " + std::to_string(c.atoms) + "\n";
+            for (int k = 0; k < 3; ++k) scan += zmatrix_table(rows);
             write_file(dir / scan_name, scan);
             write_file(dir / template_name, template_text);
             held.emplace(dir / point_name(base, 2));
@@ -475,9 +478,16 @@ TEST(Protection, SignalsEndABlockedRunAtOnceWithWholeFilesOnly) {
         EXPECT_LT(took, 1s);
         const std::string stop = "parvolite: interrupted by signal " + std::to_string(c.sig);
         if (at_point) {
-            EXPECT_EQ(r.err, stop + "; the incomplete file " + absolute(dir) + point_name(base, 2) + " was removed\n");
+            EXPECT_EQ(r.err, stop + "; the incomplete file " + absolute(dir) + point_name(base, 2) +
+                                 " was not removed: not a regular file\n");
             EXPECT_EQ(r.out, dialogue(0) + generating(1, 2, base));
-            expect_point_files(dir.path(), base, 1, 1, [&](int) { return big_point; });
+            expect_point_files(dir.path(), base, 1, 2, [&](int) { return point; });
+            EXPECT_TRUE(fs::is_fifo(held->path()));
+            // What the FIFO took before the stop is a true beginning of the point.
+            const std::string received = held->drain(r.pid);
+            EXPECT_GT(received.size(), 0u);
+            EXPECT_LT(received.size(), point.size());
+            EXPECT_TRUE(point.starts_with(received));
         } else {
             const int whole = expect_stopped_with_whole_files(
                 dir, base, many_points, r.err, stop, "; no file was being written\n", [](int) { return carbon_point; });
