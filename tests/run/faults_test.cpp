@@ -33,22 +33,6 @@ using testsupport::RunOptions;
 using testsupport::TempDir;
 using testsupport::write_file;
 
-// The program as a user whom permission bits bind: nobody when the suite
-// runs as root (who may write anything), the suite's own user otherwise.
-// Nothing when that cannot be had.
-std::optional<std::vector<std::string>> unprivileged() {
-    if (::geteuid() != 0) return std::vector<std::string>{};
-    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) return std::nullopt;
-    return std::vector<std::string>{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-}
-
-#define RUN_UNPRIVILEGED(options)                                                                \
-    do {                                                                                         \
-        const auto wrapper = unprivileged();                                                     \
-        if (!wrapper) GTEST_SKIP() << "running as root without setpriv: cannot drop privileges"; \
-        (options).wrapper = *wrapper;                                                            \
-    } while (false)
-
 // The file of point k (1 to 3) in mode 3 with prefix p.
 std::string point_file(int k) {
     return "%chk=p" + number4(k) + ".chk\n" + head_marked + std::string(geometry[k - 1]) + tail + "p" + number4(k) +
