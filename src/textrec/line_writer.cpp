@@ -173,25 +173,22 @@ std::optional<UnfinishedFile> LineWriter::abandon() {
         return std::nullopt;
     }
     length_ = 0;
-    UnfinishedFile file{name_, UnfinishedFile::Fate::kept, {}, {}};
-    if (!regular_) {
-        sink_->close();
-        file.fate = UnfinishedFile::Fate::not_regular;
-    } else {
+    using Fate = UnfinishedFile::Fate;
+    Fate fate = Fate::not_regular;
+    platform::Outcome removed;
+    if (regular_) {
         // Cut back first, while the file is open: where it cannot be removed,
         // it then still ends after its last whole line.
         cut_back_to_whole_lines();
-        const platform::Outcome removed = sink_->remove();
-        if (removed) {
-            file.fate = UnfinishedFile::Fate::removed;
-        } else {
-            file.fate = UnfinishedFile::Fate::not_removed;
-            file.not_removed_because = removed.reason;
-            file.not_cut_because = not_cut_because_;
-        }
+        removed = sink_->remove();
+        fate = removed ? Fate::removed : Fate::not_removed;
+    } else {
+        sink_->close();
     }
     sink_.reset();
-    return file;
+    // The file is dealt with before the words about it are gathered, which
+    // may need memory that is running out.
+    return UnfinishedFile{name_, fate, removed.reason, fate == Fate::not_removed ? not_cut_because_ : std::string()};
 }
 
 std::optional<UnfinishedFile> LineWriter::keep_unfinished() {
