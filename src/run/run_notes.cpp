@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "generate/point_writer.hpp"
-#include "template/template_facts.hpp"
 #include "run/stop_messages.hpp"
 #include "scanout/scan_reader.hpp"
+#include "template/template_facts.hpp"
 #include "textrec/console.hpp"
 #include "textrec/fixed_text.hpp"
 #include "textrec/names.hpp"
