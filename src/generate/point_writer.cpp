@@ -40,16 +40,24 @@ constexpr std::size_t extension_length = 4;
 constexpr int coordinate_width = 12;
 constexpr int coordinate_decimals = 8;
 
-// Ends the generation for a noted signal; the point file being written, if
-// any, is unfinished and is removed.
-[[noreturn]] void stop_interrupted(int sig, textrec::LineWriter* out) {
-    if (out == nullptr) throw Interrupted{sig, std::nullopt};
-    throw Interrupted{sig, out->discard()};
+// Ends the generation for a noted signal. Inside a point the loop adds the
+// file being written.
+void stop_if_interrupted() {
+    if (const int sig = platform::noted_interrupt(); sig != 0) throw Interrupted{sig, std::nullopt};
 }
 
-void stop_if_interrupted(textrec::LineWriter* out) {
-    if (const int sig = platform::noted_interrupt(); sig != 0) stop_interrupted(sig, out);
-}
+// Sees a noted signal at each refill of the scan output's buffer, for the
+// generation only: the search for the next table may run over a long tail.
+class StopAtRefill {
+public:
+    explicit StopAtRefill(textrec::LineReader& scan) : scan_(scan) { scan_.set_refill_check(&stop_if_interrupted); }
+    ~StopAtRefill() { scan_.set_refill_check(nullptr); }
+    StopAtRefill(const StopAtRefill&) = delete;
+    StopAtRefill& operator=(const StopAtRefill&) = delete;
+
+private:
+    textrec::LineReader& scan_;
+};
 
 void write_point(textrec::LineWriter& out, textrec::LineReader& scan, const GenerationInput& input, std::int32_t NATM,
                  std::int32_t IPOINT) {
@@ -76,7 +84,7 @@ void write_point(textrec::LineWriter& out, textrec::LineReader& scan, const Gene
                   fixed_point(row.y, coordinate_width, coordinate_decimals),
                   fixed_point(row.z, coordinate_width, coordinate_decimals)});
         ++written;
-        stop_if_interrupted(&out);
+        stop_if_interrupted();
     }
 
     for (std::int32_t i = table.IGEOMEND + 1; i <= table.NLINE; ++i)
@@ -120,8 +128,9 @@ std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& con
                              std::int32_t NATM, const PointFileOpener& open_point) {
     std::int32_t IPOINT = 0;
     textrec::FixedText<point_name_columns> NEWGJFFILE;
+    const StopAtRefill stop_at_refill(scan);
     for (;;) {
-        stop_if_interrupted(nullptr);
+        stop_if_interrupted();
         if (!scanout::next_block(scan)) break;
         ++IPOINT;
         format_point_name(NEWGJFFILE, input.STDINPUTFILE, IPOINT);
@@ -132,15 +141,22 @@ std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& con
         if (IPOINT == 1 && input.claim != nullptr) input.claim->first_file_opened();
         try {
             write_point(out, scan, input, NATM, IPOINT);
+            out.flush();
+            // A signal that cut this last flush short leaves the file unfinished.
+            if (out.gave_up()) stop_if_interrupted();
             textrec::closefile(out);
+        } catch (const Interrupted& stop) {
+            throw Interrupted{stop.signal, out.abandon()};
         } catch (const textrec::IoFailure& failure) {
-            // A file that may not be written was left as it was.
-            if (failure.number() == textrec::diag::write_readonly) throw;
-            throw textrec::IoFailure(failure, {out.name(), false});
+            const std::optional<textrec::UnfinishedFile> unfinished = out.keep_unfinished();
+            if (!unfinished) throw;
+            throw textrec::IoFailure(failure, *unfinished);
         } catch (const std::bad_alloc&) {
-            throw OutOfMemory{out.discard()};
+            throw OutOfMemory{out.abandon()};
         }
     }
+    // A signal noted during the last search ends the run as one during a point.
+    stop_if_interrupted();
     return IPOINT;
 }
 

@@ -80,11 +80,12 @@ struct OutOfMemory {
 };
 
 // Runs the generation loop over the scan output; returns the number of points.
-// A noted signal ends it, before a point or after an atom row, with
-// Interrupted, and memory running out with OutOfMemory; the file being
-// written is then removed. Any other failure while a point is written is
+// A noted signal ends it, before a point, after an atom row or at a refill
+// of the scan output's buffer (the table search too), with Interrupted, and
+// memory running out with OutOfMemory; the file being written is then let
+// go (LineWriter::abandon). Any other failure while a point is written is
 // thrown again as an IoFailure that names the file as unfinished; the file
-// ends after its last whole line.
+// ends after its last whole line where it can be cut back to it.
 std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& console_out, const GenerationInput& input,
                              std::int32_t NATM, const PointFileOpener& open_point = open_point_file);
 

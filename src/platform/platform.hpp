@@ -32,6 +32,13 @@ enum class Fault {
     failed,         // anything else
 };
 
+// A call that says why it failed, in the system's own words.
+struct Outcome {
+    bool done = true;
+    std::string reason;  // when not done, e.g. "Permission denied"
+    explicit operator bool() const { return done; }
+};
+
 struct Opened {
     Handle handle;
     Fault fault = Fault::none;
@@ -53,7 +60,7 @@ Opened open_for_writing(const std::string& name);
 // POSIX one more system call where the file exists.
 Opened open_or_create_for_writing(const std::string& name);
 bool close_file(Handle handle);
-bool remove_file(const std::string& name);
+Outcome remove_file(const std::string& name);
 
 // Which file an open handle is, beyond its name: two handles on the same file
 // (through a second name, a symbolic or a hard link) have equal ids.
@@ -71,7 +78,7 @@ struct FileFacts {
 std::optional<FileFacts> file_facts(Handle handle);
 
 // Cuts a regular file to `size` bytes.
-bool truncate_file(Handle handle, std::uint64_t size);
+Outcome truncate_file(Handle handle, std::uint64_t size);
 
 // An exclusive advisory lock on an open file, held until the handle is
 // closed or the process ends. It keeps every other handle on the file, in

@@ -34,6 +34,8 @@ Fault fault_of(int err) {
     }
 }
 
+Outcome refused(int err) { return {false, std::generic_category().message(err)}; }
+
 // Written by the signal handlers, read by the generation: a lock-free atomic.
 std::atomic<int> noted_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -95,7 +97,10 @@ bool close_file(Handle handle) {
     return ::close(fd_of(handle)) == 0 || errno == EINTR;
 }
 
-bool remove_file(const std::string& name) { return ::unlink(name.c_str()) == 0; }
+Outcome remove_file(const std::string& name) {
+    if (::unlink(name.c_str()) == 0) return {};
+    return refused(errno);
+}
 
 std::optional<FileFacts> file_facts(Handle handle) {
     struct stat st {};
@@ -107,10 +112,10 @@ std::optional<FileFacts> file_facts(Handle handle) {
     return facts;
 }
 
-bool truncate_file(Handle handle, std::uint64_t size) {
+Outcome truncate_file(Handle handle, std::uint64_t size) {
     for (;;) {
-        if (::ftruncate(fd_of(handle), static_cast<off_t>(size)) == 0) return true;
-        if (errno != EINTR) return false;
+        if (::ftruncate(fd_of(handle), static_cast<off_t>(size)) == 0) return {};
+        if (errno != EINTR) return refused(errno);
     }
 }
 

@@ -83,6 +83,21 @@ SystemName system_name(const std::string& name) {
     return {std::move(*wide), Fault::none};
 }
 
+// The system's own words for an error, without the line end and the full
+// stop FormatMessage puts after them.
+Outcome refused(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+        reinterpret_cast<wchar_t*>(&text), 0, nullptr);  // NOLINT: the buffer's address goes in as the buffer
+    std::string reason = length > 0 ? narrow(text, length) : std::string();
+    if (text != nullptr) ::LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+        reason.pop_back();
+    if (reason.empty()) reason = "system error " + std::to_string(error);
+    return {false, std::move(reason)};
+}
+
 Fault fault_of(DWORD error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
@@ -292,9 +307,11 @@ Opened open_or_create_for_writing(const std::string& name) { return open_for_wri
 
 bool close_file(Handle handle) { return handle.valid() && ::CloseHandle(native(handle)) != 0; }
 
-bool remove_file(const std::string& name) {
+Outcome remove_file(const std::string& name) {
     const SystemName system = system_name(name);
-    return system.fault == Fault::none && ::DeleteFileW(system.wide.c_str()) != 0;
+    if (system.fault != Fault::none) return {false, "bad file name"};
+    if (::DeleteFileW(system.wide.c_str()) != 0) return {};
+    return refused(::GetLastError());
 }
 
 std::optional<FileFacts> file_facts(Handle handle) {
@@ -315,16 +332,20 @@ std::optional<FileFacts> file_facts(Handle handle) {
     return facts;
 }
 
-bool truncate_file(Handle handle, std::uint64_t size) {
+Outcome truncate_file(Handle handle, std::uint64_t size) {
     const HANDLE h = native(handle);
     // SetEndOfFile cuts at the file pointer; the pointer is put back after,
     // as a truncation elsewhere leaves it.
     LARGE_INTEGER here{};
-    if (!::SetFilePointerEx(h, LARGE_INTEGER{}, &here, FILE_CURRENT)) return false;
+    if (!::SetFilePointerEx(h, LARGE_INTEGER{}, &here, FILE_CURRENT)) return refused(::GetLastError());
     LARGE_INTEGER end{};
     end.QuadPart = static_cast<LONGLONG>(size);
     const bool cut = ::SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(h);
-    return ::SetFilePointerEx(h, here, nullptr, FILE_BEGIN) && cut;
+    const DWORD error = cut ? NO_ERROR : ::GetLastError();
+    const bool back = ::SetFilePointerEx(h, here, nullptr, FILE_BEGIN);
+    if (!cut) return refused(error);
+    if (!back) return refused(::GetLastError());
+    return {};
 }
 
 LockResult try_lock_exclusive(Handle handle) {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "generate/point_writer.hpp"
+#include "run/stop_messages.hpp"
+#include "scanout/scan_reader.hpp"
 #include "template/template_facts.hpp"
 #include "textrec/console.hpp"
 #include "textrec/fixed_text.hpp"
@@ -209,7 +211,11 @@ void note_unread_atom_count(const scanout::AtomCountLine& line, std::string_view
 }
 
 void note_incomplete_file(const textrec::UnfinishedFile& file) {
-    textrec::write_note(shown_text(file.name) + " is incomplete");
+    // That it ends after its last whole line goes without saying.
+    if (file.not_cut_because.empty())
+        textrec::write_note(shown_text(file.name) + " is incomplete");
+    else
+        textrec::write_note(shown_text(file.name) + " is incomplete; " + how_it_ends(file));
 }
 
 void note_point_files_unlocked(std::string_view first_point_file, std::string_view reason) {

@@ -10,11 +10,24 @@ using textrec::shown_text;
 
 // What became of the file a stopped run was writing.
 std::string fate_of(const std::optional<textrec::UnfinishedFile>& unfinished) {
+    using Fate = textrec::UnfinishedFile::Fate;
     if (!unfinished) return "no file was being written";
-    return "the incomplete file " + shown_text(unfinished->name) + " was removed";
+    const std::string file = "the incomplete file " + shown_text(unfinished->name);
+    switch (unfinished->fate) {
+        case Fate::removed: return file + " was removed";
+        case Fate::not_regular: return file + " was not removed: not a regular file";
+        case Fate::not_removed:
+        case Fate::kept: break;
+    }
+    return file + " could not be removed: " + unfinished->not_removed_because + "; " + how_it_ends(*unfinished);
 }
 
 }  // namespace
+
+std::string how_it_ends(const textrec::UnfinishedFile& file) {
+    if (file.not_cut_because.empty()) return "it ends after its last whole line";
+    return "it ends mid-line, as it could not be cut back to its last whole line: " + file.not_cut_because;
+}
 
 std::string same_file_refusal(const textrec::SameAsKeptFile& met) {
     return textrec::stop_line(shown_text(met.name) + " is the same file as " + shown_text(met.description) +

@@ -24,6 +24,9 @@ std::string point_files_in_use_refusal(std::string_view first_point_file);
 std::string point_files_lock_refusal(std::string_view first_point_file, std::string_view reason);
 // A generation stopped by a signal, and what became of its unfinished file.
 std::string interruption_message(const generate::Interrupted& stop);
+// How a file left in place ends: after its last whole line, or mid-line
+// where it could not be cut back to it.
+std::string how_it_ends(const textrec::UnfinishedFile& file);
 // Memory ran out, in the generation (`unfinished`, when it was writing a file)
 // or before it.
 std::string out_of_memory_message(const std::optional<textrec::UnfinishedFile>& unfinished);

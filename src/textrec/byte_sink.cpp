@@ -10,8 +10,9 @@ platform::Fault FileSink::write(const char* bytes, std::size_t n, std::size_t& w
     return platform::write_bytes(handle_, bytes, n, written);
 }
 
-void FileSink::cut_to(std::uint64_t size) {
-    if (handle_.valid()) platform::truncate_file(handle_, size);
+platform::Outcome FileSink::cut_to(std::uint64_t size) {
+    if (!handle_.valid()) return {false, "the file is closed"};
+    return platform::truncate_file(handle_, size);
 }
 
 bool FileSink::close() {
@@ -19,9 +20,9 @@ bool FileSink::close() {
     return platform::close_file(std::exchange(handle_, platform::Handle{}));
 }
 
-void FileSink::remove() {
+platform::Outcome FileSink::remove() {
     close();
-    platform::remove_file(name_);
+    return platform::remove_file(name_);
 }
 
 platform::Fault ConsoleSink::write(const char* bytes, std::size_t n, std::size_t& written) {

@@ -14,12 +14,12 @@ public:
     virtual ~ByteSink() = default;
     // Writes all n bytes; `written` counts those that went out.
     virtual platform::Fault write(const char* bytes, std::size_t n, std::size_t& written) = 0;
-    // Cuts what was written back to its first `size` bytes, where it can.
-    virtual void cut_to(std::uint64_t) {}
+    // Cuts what was written back to its first `size` bytes.
+    virtual platform::Outcome cut_to(std::uint64_t) { return {}; }
     // Closes; false when the system reports that written data may be lost.
     virtual bool close() { return true; }
-    // Closes and removes what was written, where it can: for an unfinished file.
-    virtual void remove() {}
+    // Closes and removes what was written: for an unfinished file.
+    virtual platform::Outcome remove() { return {}; }
 };
 
 // A file opened for writing; it may have been opened for reading only, when
@@ -32,9 +32,9 @@ public:
     FileSink& operator=(const FileSink&) = delete;
 
     platform::Fault write(const char* bytes, std::size_t n, std::size_t& written) override;
-    void cut_to(std::uint64_t size) override;
+    platform::Outcome cut_to(std::uint64_t size) override;
     bool close() override;
-    void remove() override;
+    platform::Outcome remove() override;
 
 private:
     platform::Handle handle_;

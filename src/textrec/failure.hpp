@@ -47,9 +47,18 @@ inline constexpr std::string_view internal_file = "Internal Formatted Write";
 
 // A file that the run was writing when it ended early, and what became of it.
 struct UnfinishedFile {
+    enum class Fate {
+        kept,         // left in place, after a failure
+        removed,      // after a stop
+        not_removed,  // after a stop: a regular file the system would not remove
+        not_regular,  // after a stop: a FIFO or a device, left alone
+    };
     std::string name;
-    // Removed; otherwise it is left as it is, ending after its last whole line.
-    bool removed = false;
+    Fate fate = Fate::kept;
+    std::string not_removed_because;  // the system's reason, for not_removed
+    // A file left in place ends after its last whole line, unless it could not
+    // be cut back to it: then this holds the system's reason.
+    std::string not_cut_because;
 };
 
 class IoFailure : public std::exception {

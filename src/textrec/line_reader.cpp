@@ -157,6 +157,7 @@ void LineReader::drop_rest_of_line() {
 // false on a failure of the source.
 bool LineReader::refill() {
     if (!source_) return false;
+    if (refill_check_ != nullptr) refill_check_();
     if (begin_ > 0) {
         const std::size_t left = end_ - begin_;
         if (left > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, left);

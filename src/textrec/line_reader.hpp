@@ -87,6 +87,12 @@ public:
     // at the true end of the file.
     bool stopped_at_end_mark() const { return stopped_at_end_mark_; }
 
+    // Called before each read from the source, when set: a check that may end
+    // the reading by throwing (the generation's stop on a noted signal, which
+    // a long search would otherwise see only at its end).
+    using RefillCheck = void (*)();
+    void set_refill_check(RefillCheck check) { refill_check_ = check; }
+
     // The next read starts again with the last line taken (nothing when no
     // line has been taken since opening or tostart).
     void stepback();
@@ -123,6 +129,7 @@ private:
     bool has_last_line_ = false;
     bool stopped_at_end_mark_ = false;
     std::uint64_t last_line_start_ = 0;
+    RefillCheck refill_check_ = nullptr;
 };
 
 // The status form of readline: the next line into dst[0..width) by the

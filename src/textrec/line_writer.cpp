@@ -31,6 +31,7 @@ LineWriter LineWriter::openreplace(std::string_view path, int unit, std::span<co
         throw IoFailure(diag::open_failure, unit, name);
     LineWriter writer(std::move(sink), std::move(buffer), buffer_size, unit, std::move(name));
     writer.read_only_ = opened.read_only;
+    writer.regular_ = facts->regular;
     return writer;
 }
 
@@ -55,6 +56,7 @@ LineWriter& LineWriter::operator=(LineWriter&& other) noexcept {
         unit_ = other.unit_;
         name_ = std::move(other.name_);
         read_only_ = other.read_only_;
+        regular_ = other.regular_;
         line_flush_ = other.line_flush_;
         gave_up_ = other.gave_up_;
         buffer_ = std::move(other.buffer_);
@@ -62,6 +64,7 @@ LineWriter& LineWriter::operator=(LineWriter&& other) noexcept {
         length_ = std::exchange(other.length_, 0);
         sent_ = other.sent_;
         whole_lines_ = other.whole_lines_;
+        not_cut_because_ = std::move(other.not_cut_because_);
     }
     return *this;
 }
@@ -76,8 +79,10 @@ void LineWriter::release() noexcept {
         try {
             flush();
         } catch (const IoFailure&) {
-            // The file already ends after its last whole line.
+            // The failure is the one being reported already.
         }
+        // A flush that gave way to a signal may have sent part of a line.
+        cut_back_to_whole_lines();
     }
     sink_->close();
     sink_.reset();
@@ -138,8 +143,20 @@ void LineWriter::flush() {
         gave_up_ = true;
         return;
     }
-    if (sent_ > whole_lines_) sink_->cut_to(whole_lines_);
+    cut_back_to_whole_lines();
     fail(diag::write_error);
+}
+
+// What went out of a line that was not finished is taken back. A FIFO or a
+// device has handed it on already.
+void LineWriter::cut_back_to_whole_lines() {
+    if (sent_ == whole_lines_ || !regular_) return;
+    const platform::Outcome cut = sink_->cut_to(whole_lines_);
+    if (cut) {
+        sent_ = whole_lines_;
+    } else {
+        not_cut_because_ = cut.reason;
+    }
 }
 
 void LineWriter::closefile() {
@@ -150,18 +167,37 @@ void LineWriter::closefile() {
     if (!closed && !read_only_) fail(diag::write_error);
 }
 
-UnfinishedFile LineWriter::discard() {
-    UnfinishedFile unfinished{name_, false};
-    if (!sink_) return unfinished;
+std::optional<UnfinishedFile> LineWriter::abandon() {
+    if (!sink_ || read_only_) {
+        release();
+        return std::nullopt;
+    }
     length_ = 0;
-    if (read_only_) {
-        sink_->close();
+    using Fate = UnfinishedFile::Fate;
+    Fate fate = Fate::not_regular;
+    platform::Outcome removed;
+    if (regular_) {
+        // Cut back first, while the file is open: where it cannot be removed,
+        // it then still ends after its last whole line.
+        cut_back_to_whole_lines();
+        removed = sink_->remove();
+        fate = removed ? Fate::removed : Fate::not_removed;
     } else {
-        sink_->remove();
-        unfinished.removed = true;
+        sink_->close();
     }
     sink_.reset();
-    return unfinished;
+    // The file is dealt with before the words about it are gathered, which
+    // may need memory that is running out.
+    return UnfinishedFile{name_, fate, removed.reason, fate == Fate::not_removed ? not_cut_because_ : std::string()};
+}
+
+std::optional<UnfinishedFile> LineWriter::keep_unfinished() {
+    if (read_only_) {
+        release();
+        return std::nullopt;
+    }
+    release();
+    return UnfinishedFile{name_, UnfinishedFile::Fate::kept, {}, not_cut_because_};
 }
 
 }  // namespace textrec

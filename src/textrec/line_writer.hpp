@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,9 +75,16 @@ public:
     void flush();
     // Flushes and closes; every line written is then complete in the file.
     void closefile();
-    // Closes without sending what is buffered and removes the file: for an
-    // unfinished file. Returns what became of it.
-    UnfinishedFile discard();
+    // For a file a stop leaves unfinished: closes it without sending what is
+    // buffered; a regular file is removed, or, where that is refused, cut back
+    // to its last whole line; any other file is left alone. Returns what
+    // became of it; nothing for a file that was never written (read-only).
+    std::optional<UnfinishedFile> abandon();
+    // For a file a failure leaves unfinished: sends the whole lines buffered,
+    // where it can, and closes it. Nothing for a file that was never written.
+    std::optional<UnfinishedFile> keep_unfinished();
+    // A flush gave way to a noted signal: what was buffered then is lost.
+    bool gave_up() const { return gave_up_; }
 
     [[noreturn]] void fail(int number) const;
 
@@ -85,12 +93,14 @@ private:
                std::string name);
     void append_slow(std::string_view bytes);
     void note_sent(const char* bytes, std::size_t n);
+    void cut_back_to_whole_lines();
     void release() noexcept;
 
     std::unique_ptr<ByteSink> sink_;
     int unit_ = 0;
     std::string name_;
     bool read_only_ = false;
+    bool regular_ = false;  // a regular file, which may be cut back and removed
     bool line_flush_ = false;
     bool gave_up_ = false;
     std::unique_ptr<char[]> buffer_;
@@ -99,6 +109,8 @@ private:
     // Bytes sent to the sink, and of them those up to the last line feed.
     std::uint64_t sent_ = 0;
     std::uint64_t whole_lines_ = 0;
+    // Why the file could not be cut back to its last whole line, if so.
+    std::string not_cut_because_;
 };
 
 inline void closefile(LineWriter& file) { file.closefile(); }

@@ -240,7 +240,10 @@ TEST_F(PlatformTest, ANonAsciiNameReachesTheSystemAsItsOwnName) {
     EXPECT_TRUE(platform::full_name(file).ends_with(leaf));
     EXPECT_TRUE(platform::remove_file(file));
     EXPECT_FALSE(fs::exists(dir_ / from_utf8(leaf)));
-    EXPECT_FALSE(platform::remove_file(file));
+    // A refusal comes with the system's words for it.
+    const platform::Outcome again = platform::remove_file(file);
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(again.reason.empty());
 }
 
 TEST_F(PlatformTest, NamesNonDirectoryOnlyForExistingNonDirectories) {

@@ -33,22 +33,6 @@ using testsupport::RunOptions;
 using testsupport::TempDir;
 using testsupport::write_file;
 
-// The program as a user whom permission bits bind: nobody when the suite
-// runs as root (who may write anything), the suite's own user otherwise.
-// Nothing when that cannot be had.
-std::optional<std::vector<std::string>> unprivileged() {
-    if (::geteuid() != 0) return std::vector<std::string>{};
-    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) return std::nullopt;
-    return std::vector<std::string>{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-}
-
-#define RUN_UNPRIVILEGED(options)                                                                \
-    do {                                                                                         \
-        const auto wrapper = unprivileged();                                                     \
-        if (!wrapper) GTEST_SKIP() << "running as root without setpriv: cannot drop privileges"; \
-        (options).wrapper = *wrapper;                                                            \
-    } while (false)
-
 // The file of point k (1 to 3) in mode 3 with prefix p.
 std::string point_file(int k) {
     return "%chk=p" + number4(k) + ".chk\n" + head_marked + std::string(geometry[k - 1]) + tail + "p" + number4(k) +
@@ -367,10 +351,11 @@ TEST(Faults, FifoOrDeviceAsInputIsDiagnostic30) {
 // The signal comes in the middle of point 2. Point 2's file is a FIFO that
 // the test reads: the program's write blocks once the FIFO is full, so the
 // signal is sent while the loop is surely inside that point; the FIFO is then
-// drained and the loop reaches its next check.
+// drained and the loop reaches its next check. The FIFO is not the run's
+// own file to remove: it is named and left alone.
 class Interruption : public testing::TestWithParam<int> {};
 
-TEST_P(Interruption, StopsTheLoopRemovesTheUnfinishedFileAndKeepsTheOthers) {
+TEST_P(Interruption, StopsTheLoopLeavesAnUnfinishedFifoAndKeepsTheOthers) {
     const int sig = GetParam();
     constexpr int atoms = 20000;  // a point is more than the write buffer and the FIFO hold
     std::string table_rows;
@@ -416,11 +401,11 @@ TEST_P(Interruption, StopsTheLoopRemovesTheUnfinishedFileAndKeepsTheOthers) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 128 + sig);
     EXPECT_EQ(r.err, "parvolite: interrupted by signal " + std::to_string(sig) + "; the incomplete file " + second +
-                         " was removed\n");
+                         " was not removed: not a regular file\n");
     EXPECT_EQ(r.out, dialogue(0) + generating(1, 2));
     EXPECT_TRUE(read_file(dir / "water_sp0001.gjf") == whole_point);
-    EXPECT_FALSE(fs::exists(second));
-    EXPECT_EQ(point_files_in(dir.path()), 1);
+    EXPECT_TRUE(fs::is_fifo(second));
+    EXPECT_EQ(point_files_in(dir.path()), 2);
     // What went out of point 2 before the stop is a true beginning of it.
     EXPECT_GT(received.size(), 0u);
     EXPECT_LT(received.size(), whole_point.size());

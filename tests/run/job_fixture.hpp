@@ -3,9 +3,14 @@
 // a bond scan), a template for it and the pieces of the files Parvolite must
 // write from them; shared by the dialogue and whole-job tests.
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/program_runner.hpp"
 
@@ -249,4 +254,22 @@ inline std::string generating(int from, int to, std::string_view base = "water_s
     return lines;
 }
 
+// The program as a user whom permission bits bind: nobody when the suite
+// runs as root (who may write anything), the suite's own user otherwise.
+// Nothing when that cannot be had.
+inline std::optional<std::vector<std::string>> unprivileged() {
+    if (::geteuid() != 0) return std::vector<std::string>{};
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) return std::nullopt;
+    return std::vector<std::string>{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+}
+
 }  // namespace jobfixture
+
+// Runs the program under RunOptions `options` as an unprivileged user, or
+// skips the test where none can be had.
+#define RUN_UNPRIVILEGED(options)                                                                \
+    do {                                                                                         \
+        const auto wrapper = jobfixture::unprivileged();                                         \
+        if (!wrapper) GTEST_SKIP() << "running as root without setpriv: cannot drop privileges"; \
+        (options).wrapper = *wrapper;                                                            \
+    } while (false)

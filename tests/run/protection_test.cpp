@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "job_fixture.hpp"
@@ -150,6 +152,23 @@ private:
     fs::path path_;
     int fd_ = -1;
     std::string received_;
+};
+
+// A memory file that may grow but never shrink, reached by the program through
+// a symbolic link at `link`: a file that refuses to be cut back.
+class SealedFile {
+public:
+    explicit SealedFile(const fs::path& link) {
+        fd_ = ::memfd_create("point", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (fd_ < 0 || ::fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK) != 0) throw std::runtime_error("memfd");
+        fs::create_symlink("/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd_), link);
+    }
+    ~SealedFile() { ::close(fd_); }
+    SealedFile(const SealedFile&) = delete;
+    SealedFile& operator=(const SealedFile&) = delete;
+
+private:
+    int fd_ = -1;
 };
 
 // A stage that runs `action` once `when` holds.
@@ -413,43 +432,46 @@ TEST(Protection, StandardStreamThatIsAPointFileEndsTheRunAndLeavesItUntouched) {
 // SIGHUP (the terminal closed) is handled as SIGINT and SIGTERM are, and
 // every one of them ends a run whose write is blocked, whether on a point
 // file (a FIFO nobody reads) or on standard output (a full pipe): within a
-// second, with 128 + the signal and whole files only.
+// second, with 128 + the signal and whole files only. A FIFO point file is
+// named and left alone, whether its write was blocked among the atom rows or
+// in the point's last flush.
 TEST(Protection, SignalsEndABlockedRunAtOnceWithWholeFilesOnly) {
-    enum class Blocked { point_file, console };
     struct Case {
         const char* what;
         int sig;
-        Blocked blocked;
+        int atoms;  // of each point, whose second file is the FIFO; 0: standard output is the FIFO
     };
-    const Case cases[] = {
-        {"SIGHUP, point file blocked", SIGHUP, Blocked::point_file},
-        {"SIGHUP, standard output blocked", SIGHUP, Blocked::console},
-        {"SIGTERM, standard output blocked", SIGTERM, Blocked::console},
-        {"SIGINT, standard output blocked", SIGINT, Blocked::console},
-    };
-    // Points larger than the write buffer and a FIFO together.
+    // Points larger than the write buffer and a FIFO together, and points
+    // larger than a FIFO but written in one flush.
     constexpr int big_atoms = 20000;
-    std::string big_rows;
-    std::string big_geometry;
-    for (int i = 0; i < big_atoms; ++i) {
-        big_rows += carbon_row;
-        big_geometry += "C     0.10000000  0.20000000 -0.30000000\n";
-    }
-    const std::string big_point = head_plain + big_geometry + tail;
-
+    constexpr int fifo_atoms = 2000;
+    const Case cases[] = {
+        {"SIGHUP, point file blocked", SIGHUP, big_atoms},
+        {"SIGINT, point file blocked in its last flush", SIGINT, fifo_atoms},
+        {"SIGHUP, standard output blocked", SIGHUP, 0},
+        {"SIGTERM, standard output blocked", SIGTERM, 0},
+        {"SIGINT, standard output blocked", SIGINT, 0},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        const bool at_point = c.blocked == Blocked::point_file;
+        const bool at_point = c.atoms > 0;
         std::optional<HeldFifo> held;
         RunOptions options;
         options.timeout = 10s;
         std::string base = long_base;
+        std::string rows;
+        std::string point_geometry;
+        for (int i = 0; i < c.atoms; ++i) {
+            rows += carbon_row;
+            point_geometry += "C     0.10000000  0.20000000 -0.30000000\n";
+        }
+        const std::string point = head_plain + point_geometry + tail;
         if (at_point) {
             base = "water_sp";
             std::string scan(scan_prologue);
-            scan += " NAtoms=   " + std::to_string(big_atoms) + "\n";
-            for (int k = 0; k < 3; ++k) scan += zmatrix_table(big_rows);
+            scan += " NAtoms=   " + std::to_string(c.atoms) + "\n";
+            for (int k = 0; k < 3; ++k) scan += zmatrix_table(rows);
             write_file(dir / scan_name, scan);
             write_file(dir / template_name, template_text);
             held.emplace(dir / point_name(base, 2));
@@ -475,9 +497,16 @@ TEST(Protection, SignalsEndABlockedRunAtOnceWithWholeFilesOnly) {
         EXPECT_LT(took, 1s);
         const std::string stop = "parvolite: interrupted by signal " + std::to_string(c.sig);
         if (at_point) {
-            EXPECT_EQ(r.err, stop + "; the incomplete file " + absolute(dir) + point_name(base, 2) + " was removed\n");
+            EXPECT_EQ(r.err, stop + "; the incomplete file " + absolute(dir) + point_name(base, 2) +
+                                 " was not removed: not a regular file\n");
             EXPECT_EQ(r.out, dialogue(0) + generating(1, 2, base));
-            expect_point_files(dir.path(), base, 1, 1, [&](int) { return big_point; });
+            expect_point_files(dir.path(), base, 1, 2, [&](int) { return point; });
+            EXPECT_TRUE(fs::is_fifo(held->path()));
+            // What the FIFO took before the stop is a true beginning of the point.
+            const std::string received = held->drain(r.pid);
+            EXPECT_GT(received.size(), 0u);
+            EXPECT_LT(received.size(), point.size());
+            EXPECT_TRUE(point.starts_with(received));
         } else {
             const int whole = expect_stopped_with_whole_files(
                 dir, base, many_points, r.err, stop, "; no file was being written\n", [](int) { return carbon_point; });
@@ -487,25 +516,183 @@ TEST(Protection, SignalsEndABlockedRunAtOnceWithWholeFilesOnly) {
     }
 }
 
+// Holds the program still with SIGSTOP until it is seen stopped; false
+// (and not held) when it ended first.
+bool hold(int pid) {
+    if (::kill(pid, SIGSTOP) != 0) return false;
+    const std::string stat_name = "/proc/" + std::to_string(pid) + "/stat";
+    for (int tries = 0; tries < 2000; ++tries) {
+        std::ifstream stat(stat_name);
+        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // The state follows the program's name in parentheses.
+        const std::size_t name_end = line.rfind(')');
+        if (name_end == std::string::npos || name_end + 2 >= line.size()) return false;
+        const char state = line[name_end + 2];
+        if (state == 'T' || state == 't') return true;
+        if (state == 'Z' || state == 'X') return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    ::kill(pid, SIGCONT);
+    return false;
+}
+
+// The read position of the program's descriptor on `file`, when it has one.
+std::optional<std::uint64_t> read_position(int pid, const fs::path& file) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    for (fs::directory_iterator it(proc + "/fd", ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code link_ec;
+        if (fs::read_symlink(it->path(), link_ec) != file) continue;
+        std::ifstream info(proc + "/fdinfo/" + it->path().filename().string());
+        std::string key;
+        std::uint64_t position = 0;
+        if (info >> key >> position && key == "pos:") return position;
+    }
+    return std::nullopt;
+}
+
+// As a user who may write the point files but not the folder that holds
+// them, a stop inside a point cannot remove its file: the message says so
+// and why, and the file is cut back to its last whole line. The program is
+// held still while the test makes sure that it is inside a point with rows
+// still to come, and the signal is sent then.
+TEST(Protection, StopInAFolderTheUserCannotWriteCutsTheFileBackAndSaysItWasNotRemoved) {
+    RunOptions options;
+    RUN_UNPRIVILEGED(options);
+    constexpr int atoms = 100000;  // a point of many write buffers
+    constexpr std::uint64_t buffer = 256 << 10;
+    std::string rows;
+    std::string point_geometry;
+    for (int i = 0; i < atoms; ++i) {
+        rows += carbon_row;
+        point_geometry += "C     0.10000000  0.20000000 -0.30000000\n";
+    }
+    const std::string point = head_plain + point_geometry + tail;
+    const std::uint64_t rows_end = head_plain.size() + point_geometry.size();
+    constexpr int points = 3;
+    TempDir dir;
+    std::string scan(scan_prologue);
+    scan += " NAtoms=   " + std::to_string(atoms) + "\n";
+    for (int k = 0; k < points; ++k) scan += zmatrix_table(rows);
+    write_file(dir / scan_name, scan);
+    write_file(dir / template_name, template_text);
+    for (int k = 1; k <= points; ++k) {
+        write_file(dir / point_name("water_sp", k), "");
+        fs::permissions(dir / point_name("water_sp", k),
+                        fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+    }
+    const auto folder_perms = fs::status(dir.path()).permissions();
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+
+    const auto size_of = [&](int k) {
+        std::error_code ec;
+        const auto size = fs::file_size(dir / point_name("water_sp", k), ec);
+        return ec ? std::uintmax_t{0} : size;
+    };
+    int stopped_in = 0;
+    options.stages = {once(
+        [&](int pid) {
+            int k = points;
+            while (k > 0 && size_of(k) == 0) --k;
+            if (k == 0 || !hold(pid)) return false;
+            // Held inside point k, with a flush behind it and rows to come.
+            if (size_of(k) > 0 && size_of(k) + buffer < rows_end && (k == points || size_of(k + 1) == 0)) {
+                stopped_in = k;
+                return true;
+            }
+            ::kill(pid, SIGCONT);
+            return false;
+        },
+        [&](int pid) {
+            ::kill(pid, SIGINT);
+            ::kill(pid, SIGCONT);
+        })};
+    const auto r = testsupport::run_program(dir.path(), mode0_answers(scan_name, template_name), options);
+    fs::permissions(dir.path(), folder_perms);
+
+    ASSERT_EQ(r.stages_run, 1);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 130);
+    const std::string unfinished = absolute(dir) + point_name("water_sp", stopped_in);
+    EXPECT_EQ(r.err, "parvolite: interrupted by signal 2; the incomplete file " + unfinished +
+                         " could not be removed: Permission denied; it ends after its last whole line\n");
+    EXPECT_EQ(r.out, dialogue(0) + generating(1, stopped_in));
+    // Points before it whole, points after it as they were (empty), and it
+    // a beginning of the point, cut back to a line end below a flush's end.
+    for (int k = 1; k <= points; ++k) {
+        if (k == stopped_in) continue;
+        EXPECT_TRUE(read_file(dir / point_name("water_sp", k)) == (k < stopped_in ? point : "")) << "point " << k;
+    }
+    const std::string left = read_file(unfinished);
+    ASSERT_GT(left.size(), 0u);
+    EXPECT_TRUE(point.starts_with(left));
+    const std::size_t flushed = (left.size() / buffer + 1) * buffer;
+    EXPECT_EQ(left.size(), point.rfind('\n', flushed - 1) + 1);
+}
+
+// A signal during the search for the next table, after the last one, over a
+// long tail, ends the run with its status as a signal during a point does:
+// no closing lines and no pause. The program is held still once its read
+// position is well into the tail and short of its end, and signalled then.
+TEST(Protection, SignalDuringTheSearchAfterTheLastTableEndsTheRun) {
+    TempDir dir;
+    std::string scan = carbon_scan(1);
+    const std::uint64_t tail_start = scan.size();
+    const std::string tail_line = " Leave Link  202 at Thu Dec 17 10:12:41 2026, MaxMem=  26214400 cpu:  0.0\n";
+    while (scan.size() < (std::size_t{64} << 20)) scan += tail_line;
+    write_file(dir / scan_name, scan);
+    write_file(dir / template_name, template_text);
+    const fs::path scan_path = fs::canonical(dir / scan_name);
+    constexpr std::uint64_t buffer = 256 << 10;
+
+    RunOptions options;
+    options.stages = {once(
+        [&](int pid) {
+            const std::optional<std::uint64_t> before = read_position(pid, scan_path);
+            if (!before || *before < tail_start + 2 * buffer || !hold(pid)) return false;
+            const std::optional<std::uint64_t> at = read_position(pid, scan_path);
+            if (at && *at < scan.size()) return true;
+            ::kill(pid, SIGCONT);
+            return false;
+        },
+        [&](int pid) {
+            ::kill(pid, SIGTERM);
+            ::kill(pid, SIGCONT);
+        })};
+    const auto r = testsupport::run_program(dir.path(), mode0_answers(scan_name, template_name), options);
+
+    ASSERT_EQ(r.stages_run, 1);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 143);
+    EXPECT_EQ(r.err, "parvolite: interrupted by signal 15; no file was being written\n");
+    EXPECT_EQ(r.out, dialogue(0) + generating(1, 1));
+    expect_point_files(dir.path(), "water_sp", 1, 1, [](int) { return carbon_point; });
+}
+
 // A file size limit fails a point file's write part-way through a line, as a
 // full disk does: diagnostic 38 for the file, a note that it is incomplete,
 // and the file ends after its last whole line. The limit is set on the
 // running program, at the prefix prompt or once a good many point files are
-// written (the program held by a full standard output).
+// written (the program held by a full standard output). A point file that
+// refuses to be cut back (a sealed memory file, reached through a symbolic
+// link) ends mid-line, and the note says so and why.
 TEST(Protection, FileSizeLimitIsDiagnostic38AndTheFileEndsAfterItsLastWholeLine) {
     struct Case {
         const char* what;
         rlim_t limit;
         bool during_generation;
+        bool cannot_be_cut;
     };
     // A point file is its 480-byte head (six 80-byte lines), one 41-byte
     // atom line and its tail.
     const Case cases[] = {
-        {"inside the atom line, from the start", 500, false},
-        {"at the end of the head, from the start", 480, false},
-        {"inside the atom line, set during the generation", 500, true},
+        {"inside the atom line, from the start", 500, false, false},
+        {"at the end of the head, from the start", 480, false, false},
+        {"inside the atom line, set during the generation", 500, true, false},
+        {"inside the atom line, in a file that cannot be cut back", 500, false, true},
     };
-    const std::size_t kept = 480;
+    const std::size_t whole_lines = 480;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
@@ -514,6 +701,8 @@ TEST(Protection, FileSizeLimitIsDiagnostic38AndTheFileEndsAfterItsLastWholeLine)
         std::string out;
         RunOptions options;
         std::string input = mode0_answers(scan_name, long_template);
+        std::optional<SealedFile> sealed;
+        if (c.cannot_be_cut) sealed.emplace(dir / point_name(long_base, 1));
         if (c.during_generation) {
             held.emplace(dir / "console");
             options.stdout_file = held->path();
@@ -539,10 +728,14 @@ TEST(Protection, FileSizeLimitIsDiagnostic38AndTheFileEndsAfterItsLastWholeLine)
             EXPECT_GT(failed, 1);
         }
         const std::string name = absolute(dir) + point_name(long_base, failed);
-        EXPECT_EQ(r.err,
-                  diagnostic(38, "error during write", 20, name) + "parvolite: note: " + name + " is incomplete\n");
+        const std::string ending =
+            c.cannot_be_cut
+                ? "; it ends mid-line, as it could not be cut back to its last whole line: Operation not permitted"
+                : "";
+        EXPECT_EQ(r.err, diagnostic(38, "error during write", 20, name) + "parvolite: note: " + name +
+                             " is incomplete" + ending + "\n");
         EXPECT_EQ(out, dialogue(0) + generating(1, failed, long_base));
-        EXPECT_EQ(read_file(name), carbon_point.substr(0, kept));
+        EXPECT_EQ(read_file(name), carbon_point.substr(0, c.cannot_be_cut ? c.limit : whole_lines));
         expect_point_files(dir.path(), long_base, failed - 1, failed, [](int) { return carbon_point; });
     }
 }
