@@ -128,6 +128,14 @@ public:
         return no_room;
     }
 
+    // What the FIFO holds, without waiting: once the program has ended, all
+    // it wrote there.
+    std::string held() {
+        char buf[65536];
+        for (ssize_t got; (got = ::read(fd_, buf, sizeof buf)) > 0;) received_.append(buf, static_cast<std::size_t>(got));
+        return received_;
+    }
+
     // Reads until the program closes its end, ending its pause with signal 15
     // once the kill hint has come. Gives up after ten seconds.
     std::string drain(int pid) {
@@ -668,6 +676,69 @@ TEST(Protection, SignalDuringTheSearchAfterTheLastTableEndsTheRun) {
     EXPECT_EQ(r.err, "parvolite: interrupted by signal 15; no file was being written\n");
     EXPECT_EQ(r.out, dialogue(0) + generating(1, 1));
     expect_point_files(dir.path(), "water_sp", 1, 1, [](int) { return carbon_point; });
+}
+
+// A stop signal while standard output is a pipe that nobody reads and no
+// write waits yet: the " Generating " lines held for it, more than the pipe
+// takes and fewer than fill the console's buffer, cannot all go out, and must
+// not hold the run. It ends with 128 + the signal within a second or two,
+// naming only what is true, also when standard error is the same pipe.
+TEST(Protection, StopWhileNobodyReadsStandardOutputEndsTheRunWithinASecond) {
+    struct Case {
+        const char* what;
+        int sig;
+        bool errors_to_output;  // 2>&1
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGINT, standard error the same pipe", SIGINT, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_many_point_job(dir.path());
+        HeldFifo console(dir / "console");
+        RunOptions options;
+        options.stdout_file = console.path();
+        options.timeout = 10s;
+        // Descriptor 3 keeps the test's own standard error pipe open, so
+        // that the test sees the program's end.
+        if (c.errors_to_output) options.wrapper = {"sh", "-c", "exec \"$@\" 3>&2 2>&1", "sh"};
+        // About 130 kB of lines wait in the console's buffer by then.
+        const fs::path trigger = dir / point_name(long_base, 800);
+        std::chrono::steady_clock::time_point signalled;
+        options.stages = {once([&](int) { return fs::exists(trigger); },
+                               [&](int pid) {
+                                   signalled = std::chrono::steady_clock::now();
+                                   ::kill(pid, c.sig);
+                               })};
+        const auto r = testsupport::run_program(dir.path(), mode0_answers(scan_name, long_template), options);
+        const auto took = std::chrono::steady_clock::now() - signalled;
+        const std::string received = console.held();
+
+        ASSERT_EQ(r.stages_run, 1);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 128 + c.sig);
+        EXPECT_LT(took, 2s);
+        const std::string stop = "parvolite: interrupted by signal " + std::to_string(c.sig);
+        const std::string plain_end = "; no file was being written\n";
+        int whole = 0;
+        if (c.errors_to_output) {
+            // The pipe is full: the message is dropped with the lines.
+            EXPECT_EQ(r.err, "");
+            whole = expect_stopped_with_whole_files(dir, long_base, many_points, stop + plain_end, stop, plain_end,
+                                                    [](int) { return carbon_point; });
+        } else {
+            whole = expect_stopped_with_whole_files(dir, long_base, many_points, r.err, stop, plain_end,
+                                                    [](int) { return carbon_point; });
+        }
+        EXPECT_GE(whole, 800);
+        EXPECT_LT(whole, many_points);
+        // What reached the pipe is a true beginning of standard output.
+        EXPECT_GT(received.size(), dialogue(0).size());
+        EXPECT_TRUE((dialogue(0) + generating(1, whole + 1, long_base)).starts_with(received));
+    }
 }
 
 // A file size limit fails a point file's write part-way through a line, as a
