@@ -132,7 +132,8 @@ public:
     // it wrote there.
     std::string held() {
         char buf[65536];
-        for (ssize_t got; (got = ::read(fd_, buf, sizeof buf)) > 0;) received_.append(buf, static_cast<std::size_t>(got));
+        for (ssize_t got; (got = ::read(fd_, buf, sizeof buf)) > 0;)
+            received_.append(buf, static_cast<std::size_t>(got));
         return received_;
     }
 
@@ -915,6 +916,57 @@ TEST(Protection, ScanOutputCutWhileReadIsAReadFailureAndOneThatGrowsIsReadOn) {
         }
         expect_point_files(dir.path(), "water_sp", c.tables_after, c.tables_after, [](int) { return carbon_point; });
     }
+}
+
+// A scan output rewritten in place while it is read, and longer than before:
+// the run, held by a full standard output, has part of the old output in its
+// buffer; at its next read the bytes before the read position are no longer
+// those it read, and the run stops with a read failure. Every point file
+// left is one of the old output's (the new one has other atoms), whole, but
+// for one that the failure cut off after its last whole line.
+TEST(Protection, ScanOutputRewrittenWhileReadIsAReadFailure) {
+    TempDir dir;
+    write_many_point_job(dir.path());
+    const std::string old_scan = carbon_scan(many_points);
+    std::string new_scan = carbon_scan_head() + " Rewritten.\n";
+    const std::string oxygen_table =
+        zmatrix_table("      1          8           0        0.400000    0.500000   -0.600000\n");
+    for (int k = 0; k < many_points + 1000; ++k) new_scan += oxygen_table;
+    // Wherever the reader stands in the tables, the 64 bytes before it
+    // differ in the new output.
+    for (std::size_t at = carbon_scan_head().size(); at + 64 <= old_scan.size(); ++at)
+        ASSERT_NE(old_scan.compare(at, 64, new_scan, at, 64), 0) << at;
+
+    HeldFifo console(dir / "console");
+    RunOptions options;
+    options.stdout_file = console.path();
+    std::string out;
+    options.stages = {once([&](int) { return console.full(); },
+                           [&](int pid) {
+                               write_file(dir / scan_name, new_scan);
+                               out = console.drain(pid);
+                           })};
+    const auto r = testsupport::run_program(dir.path(), mode0_answers(scan_name, long_template), options);
+
+    ASSERT_EQ(r.stages_run, 1);
+    EXPECT_EQ(r.status, 39);
+    const std::string failure = diagnostic(39, "error during read", 10, absolute(dir) + std::string(scan_name));
+    ASSERT_TRUE(r.err.starts_with(failure)) << r.err;
+    int whole = 0;
+    while (whole < many_points && fs::exists(dir / point_name(long_base, whole + 1))) ++whole;
+    EXPECT_GT(whole, 1);
+    EXPECT_LT(whole, many_points);
+    const fs::path last = dir / point_name(long_base, whole);
+    if (r.err != failure) {
+        // The failure came inside the last point: the note names it, and it
+        // ends after its last whole line.
+        EXPECT_NE(r.err.find(absolute(dir) + point_name(long_base, whole)), std::string::npos) << r.err;
+        const std::string cut = read_file(last);
+        EXPECT_TRUE(cut.size() < carbon_point.size() && carbon_point.starts_with(cut) && cut.ends_with("\n"));
+        --whole;
+    }
+    expect_point_files(dir.path(), long_base, whole, whole + 1, [](int) { return carbon_point; });
+    EXPECT_TRUE(out == dialogue(0) + generating(1, r.err != failure ? whole + 1 : whole, long_base));
 }
 
 }  // namespace
