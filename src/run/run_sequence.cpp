@@ -1,5 +1,6 @@
 #include "run/run_sequence.hpp"
 
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
@@ -131,6 +132,9 @@ void run_sequence(textrec::Console& console, RunState& state) {
         textrec::LineReader::openold(state.STDINPUTFILE.view(), template_::template_unit);
     state.table = template_::analyse_template(template_file);
     const std::string template_name = template_file.name();
+    if (state.table.too_many_lines)
+        throw textrec::ExitWith{textrec::exit_status::refused,
+                                too_many_lines_refusal(template_name, template_::max_template_lines)};
     if (!state.table.has_geometry_section())
         throw textrec::ExitWith{textrec::exit_status::refused, no_geometry_refusal(template_name)};
     note_cut_lines(state.table, template_name);
@@ -184,10 +188,8 @@ void flush_quietly(textrec::LineWriter& out) {
     }
 }
 
-}  // namespace
-
-int run_program() {
-    platform::prepare_process();
+// The run, with every failure inside it turned into its diagnostic.
+int run_with_console() {
     textrec::Console console;
     RunState state;
     textrec::ExitWith end{textrec::exit_status::success, {}};
@@ -214,6 +216,40 @@ int run_program() {
     if (!end.message.empty()) textrec::write_diagnostic(end.message);
     if (incomplete) note_incomplete_file(*incomplete);
     return end.status;
+}
+
+// Memory kept back from the start and given up when memory runs out, so that
+// there is room to throw the failure and tell it: the C++ runtime's own
+// reserve for that is missing when memory was short from the very start.
+// It is taken with malloc: the C++ allocation that returns null on failure
+// throws inside, and so needs that room itself.
+constexpr std::size_t reserve_size = std::size_t{64} << 10;
+void* reserve = nullptr;
+
+void give_up_reserve() {
+    std::free(reserve);
+    reserve = nullptr;
+    std::set_new_handler(nullptr);
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+int run_program() {
+    platform::prepare_process();
+    reserve = std::malloc(reserve_size);
+    if (reserve == nullptr) {
+        textrec::write_stop_line(out_of_memory_words);
+        return textrec::exit_status::refused;
+    }
+    std::set_new_handler(give_up_reserve);
+    try {
+        return run_with_console();
+    } catch (const std::bad_alloc&) {
+        // Before the console was set up, or while a failure was being told.
+        textrec::write_stop_line(out_of_memory_words);
+        return textrec::exit_status::refused;
+    }
 }
 
 }  // namespace run

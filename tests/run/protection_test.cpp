@@ -870,6 +870,63 @@ TEST(Protection, AddressSpaceLimitSweepEndsNormallyOrOutOfMemoryWithWholeFiles) 
     EXPECT_TRUE(begun_when_out.contains(1));
 }
 
+// Memory that runs out from the very start of the program, the address space
+// limited before it starts: every run that gets past the dynamic loader
+// (whose own failure comes before any of the program's code) ends with status
+// 1 and "out of memory", or normally once there is room enough; none dies.
+TEST(Protection, AddressSpaceLimitFromTheStartEndsWithOutOfMemoryNotADeath) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#endif
+    if (std::system("command -v prlimit >/dev/null 2>&1") != 0) GTEST_SKIP() << "no prlimit";
+    bool out_before_the_banner = false;
+    bool ended_normally = false;
+    for (rlim_t kib = 4096; kib <= 65536 && !ended_normally; kib += 64) {
+        SCOPED_TRACE(std::to_string(kib) + " KiB of address space");
+        TempDir dir;
+        write_job(dir.path());
+        RunOptions options;
+        options.wrapper = {"prlimit", "--as=" + std::to_string(kib * 1024), "--"};
+        const auto r = testsupport::run_program(dir.path(), mode0_answers(scan_name, template_name), options);
+        // The loader's own failure (status 127 and its message), out of reach.
+        if (r.status == 127 && !r.err.starts_with("parvolite")) continue;
+        ASSERT_EQ(r.signal, 0) << r.err;
+        if (r.status == 0) {
+            ended_normally = true;
+            EXPECT_EQ(r.err, "");
+            expect_point_files(dir.path(), "water_sp", 3, 3, water_point);
+            continue;
+        }
+        ASSERT_EQ(r.status, 1) << r.err;
+        ASSERT_TRUE(r.err.starts_with("parvolite: out of memory")) << r.err;
+        const std::string whole_out =
+            dialogue(0) + generating(1, 3, "water_sp") + std::string(closing) + std::string(pause_banner);
+        EXPECT_TRUE(whole_out.starts_with(r.out)) << r.out;
+        if (r.out.empty()) {
+            EXPECT_EQ(r.err, "parvolite: out of memory\n");
+            out_before_the_banner = true;
+        }
+    }
+    EXPECT_TRUE(out_before_the_banner);
+    EXPECT_TRUE(ended_normally);
+}
+
+// A template of more lines than a run holds is refused before the mode is
+// asked, as soon as the count passes the limit, with one line saying so.
+TEST(Protection, TemplateOfMoreLinesThanARunHoldsIsRefusedBeforeTheMode) {
+    TempDir dir;
+    write_file(dir / scan_name, scan_output());
+    const std::string head = "#p hf\n\ntitle\n\n0 1\nH 0 0 0\n\n";
+    const std::string huge = head + std::string(10'000'001 - 7, '\n');  // ten million and one lines
+    write_file(dir / template_name, huge);
+    const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "parvolite: the template " + absolute(dir) + std::string(template_name) +
+                         " has more than 10000000 lines, more than parvolite holds; no file was written\n");
+    EXPECT_EQ(r.out, std::string(banner) + std::string(scan_prompt) + " \n" + std::string(template_prompt));
+    expect_point_files(dir.path(), "water_sp", 0, 0, water_point);
+}
+
 // A scan output cut at a table boundary while it is read, once point 5 is
 // written, ends with a read failure after the tables still in it, each point
 // file whole; one that grows is read to its new end.
