@@ -64,8 +64,8 @@ std::int32_t read_atom_count(textrec::LineReader& scan) {
 
 // Runs the generation loop; a point file name too long for its field gets a
 // note before its diagnostic.
-std::int32_t generate_with_notes(textrec::LineReader& scan, textrec::LineWriter& out,
-                                 const generate::GenerationInput& input, std::int32_t NATM) {
+generate::Generated generate_with_notes(textrec::LineReader& scan, textrec::LineWriter& out,
+                                        const generate::GenerationInput& input, std::int32_t NATM) {
     try {
         return generate::generate_points(scan, out, input, NATM);
     } catch (const textrec::IoFailure& failure) {
@@ -156,6 +156,7 @@ void run_sequence(textrec::Console& console, RunState& state) {
     textrec::LineReader scan = textrec::LineReader::openold(state.SCANOUTFILE.view(), scanout::scan_unit);
     state.NATM = read_atom_count(scan);
 
+    generate::Generated generated;
     {
         // The inputs are kept from being overwritten, and the point files
         // locked, for the generation only.
@@ -165,10 +166,13 @@ void run_sequence(textrec::Console& console, RunState& state) {
             state.STDINPUTFILE.view(), state.ISEL, state.NEWWFNFILE.view(), &state.table, kept.files(), &point_files};
         // An interrupt stops the loop between two steps (see generate_points).
         const platform::InterruptGuard interrupts;
-        state.IPOINT = generate_with_notes(scan, console.out, input, state.NATM);
+        generated = generate_with_notes(scan, console.out, input, state.NATM);
+        state.IPOINT = generated.IPOINT;
     }
 
     note_generation_end(scan, state.IPOINT);
+    if (!generated.ended_in_unterminated_row.empty())
+        note_unterminated_last_row(scan.name(), generated.ended_in_unterminated_row);
     textrec::closefile(scan);
     freewrite(console.out);
     textrec::writeline(console.out, {textrec::text(" All Gaussian input files have been generated current folder, run "
