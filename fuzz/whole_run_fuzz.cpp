@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             files.emplace_back();
             return textrec::LineWriter::to_memory(&files.back(), generate::point_unit, std::string(name));
         };
-        const std::int32_t points = generate::generate_points(scan, console, input, NATM, opener);
+        const std::int32_t points = generate::generate_points(scan, console, input, NATM, opener).IPOINT;
         textrec::closefile(console);
         textrec::closefile(scan);
         FUZZ_CHECK(points == opened);

@@ -124,9 +124,10 @@ textrec::LineWriter open_point_file(std::string_view name, std::span<const textr
     return textrec::LineWriter::openreplace(name, point_unit, kept);
 }
 
-std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& console_out, const GenerationInput& input,
-                             std::int32_t NATM, const PointFileOpener& open_point) {
-    std::int32_t IPOINT = 0;
+Generated generate_points(textrec::LineReader& scan, textrec::LineWriter& console_out, const GenerationInput& input,
+                          std::int32_t NATM, const PointFileOpener& open_point) {
+    Generated generated;
+    std::int32_t& IPOINT = generated.IPOINT;
     textrec::FixedText<point_name_columns> NEWGJFFILE;
     const StopAtRefill stop_at_refill(scan);
     for (;;) {
@@ -141,6 +142,7 @@ std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& con
         if (IPOINT == 1 && input.claim != nullptr) input.claim->first_file_opened();
         try {
             write_point(out, scan, input, NATM, IPOINT);
+            if (scan.ended_without_line_feed()) generated.ended_in_unterminated_row = out.name();
             out.flush();
             // A signal that cut this last flush short leaves the file unfinished.
             if (out.gave_up()) stop_if_interrupted();
@@ -157,7 +159,7 @@ std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& con
     }
     // A signal noted during the last search ends the run as one during a point.
     stop_if_interrupted();
-    return IPOINT;
+    return generated;
 }
 
 }  // namespace generate

@@ -79,14 +79,21 @@ struct OutOfMemory {
     std::optional<textrec::UnfinishedFile> unfinished;
 };
 
-// Runs the generation loop over the scan output; returns the number of points.
+struct Generated {
+    std::int32_t IPOINT = 0;  // the number of points
+    // The point file whose last atom row was the scan output's last line,
+    // without a line feed (that row may be cut); empty when there is none.
+    std::string ended_in_unterminated_row;
+};
+
+// Runs the generation loop over the scan output.
 // A noted signal ends it, before a point, after an atom row or at a refill
 // of the scan output's buffer (the table search too), with Interrupted, and
 // memory running out with OutOfMemory; the file being written is then let
 // go (LineWriter::abandon). Any other failure while a point is written is
 // thrown again as an IoFailure that names the file as unfinished; the file
 // ends after its last whole line where it can be cut back to it.
-std::int32_t generate_points(textrec::LineReader& scan, textrec::LineWriter& console_out, const GenerationInput& input,
-                             std::int32_t NATM, const PointFileOpener& open_point = open_point_file);
+Generated generate_points(textrec::LineReader& scan, textrec::LineWriter& console_out, const GenerationInput& input,
+                          std::int32_t NATM, const PointFileOpener& open_point = open_point_file);
 
 }  // namespace generate

@@ -101,11 +101,18 @@ LockResult try_lock_exclusive(Handle handle);
 // Reads up to n bytes: the count, 0 at the end, -1 on a failure.
 std::int64_t read_bytes(Handle handle, char* buffer, std::size_t n);
 // Writes all n bytes; `written` counts those that went out. Fault::interrupted
-// when the system call was interrupted by a signal that an InterruptGuard
-// noted: the caller gives up instead of waiting on a reader that may never
-// come.
+// when a signal that an InterruptGuard noted ends a wait for room: the caller
+// gives up instead of waiting on a reader that may never come. A file waits
+// no longer once the signal is noted; standard output and standard error
+// (on POSIX) get until a short deadline after it, for all their writes
+// together, and drop what they cannot take by then, so that the run still
+// ends when nobody reads them. On Windows a blocked write is cancelled when
+// the signal comes.
 Fault write_bytes(Handle handle, const char* bytes, std::size_t n, std::size_t& written);
 bool seek_to(Handle handle, std::uint64_t offset);
+// Reads up to n bytes from `offset` on, leaving the position of read_bytes
+// where it was: the count (short only at the end), -1 on a failure.
+std::int64_t read_at(Handle handle, std::uint64_t offset, char* buffer, std::size_t n);
 
 // The standard streams.
 Handle standard_input();

@@ -9,8 +9,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -50,6 +53,90 @@ struct sigaction previous_actions[std::size(interrupt_signals)];
 
 volatile sig_atomic_t termination_caught = 0;
 extern "C" void note_termination(int) { termination_caught = 1; }
+
+// Once a stop signal is noted, standard output and standard error get this
+// long, from their first write after it and for all their writes together,
+// to take what is left; what they cannot take by then is dropped, so that
+// the run ends within a second even when nobody reads them.
+constexpr std::chrono::milliseconds stop_grace{500};
+std::optional<std::chrono::steady_clock::time_point> stop_deadline;
+
+// Milliseconds left before the deadline, which starts at the first call.
+std::chrono::milliseconds left_after_stop() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!stop_deadline) stop_deadline = now + stop_grace;
+    if (*stop_deadline <= now) return std::chrono::milliseconds{0};
+    return std::chrono::ceil<std::chrono::milliseconds>(*stop_deadline - now);
+}
+
+enum class Room { ready, stopped, failed };
+
+// Waits until fd can take bytes. The stop signals are let through only
+// inside ppoll, so that one noted at any moment, even just before the wait,
+// ends it: at once, or with `until_deadline` once the stop's deadline is
+// past.
+Room wait_for_room(int fd, bool until_deadline) {
+    sigset_t stops{};
+    sigemptyset(&stops);
+    for (const int sig : interrupt_signals) sigaddset(&stops, sig);
+    sigset_t previous{};
+    sigprocmask(SIG_BLOCK, &stops, &previous);
+    Room room = Room::failed;
+    for (;;) {
+        timespec limit{};
+        timespec* timeout = nullptr;
+        if (noted_interrupt() != 0) {
+            if (!until_deadline) {
+                room = Room::stopped;
+                break;
+            }
+            const std::chrono::milliseconds left = left_after_stop();
+            limit.tv_sec = static_cast<time_t>(left.count() / 1000);
+            limit.tv_nsec = static_cast<long>(left.count() % 1000) * 1000000L;
+            timeout = &limit;
+        }
+        pollfd ready{fd, POLLOUT, 0};
+        const int got = ::ppoll(&ready, 1, timeout, &previous);
+        if (got > 0) {
+            // A closed pipe or a bad descriptor is for the write to report.
+            room = Room::ready;
+            break;
+        }
+        if (got == 0) {
+            room = Room::stopped;
+            break;
+        }
+        if (errno != EINTR) break;
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return room;
+}
+
+// The standard streams are inherited in blocking mode, and shared with the
+// shell, so they stay in it: a write to a full pipe there would wait in the
+// kernel with nothing to end it. So they are written only in pieces they have
+// room for: after poll reports room, at most PIPE_BUF bytes, which a pipe or
+// FIFO takes without waiting. Every wait is in wait_for_room.
+bool is_standard_stream(int fd) { return fd >= 0 && fd <= 2; }
+
+Fault write_to_stream(int fd, const char* bytes, std::size_t n, std::size_t& written) {
+    while (written < n) {
+        const Room room = wait_for_room(fd, true);
+        if (room == Room::stopped) return Fault::interrupted;
+        if (room == Room::failed) return Fault::failed;
+        const std::size_t piece = n - written < PIPE_BUF ? n - written : PIPE_BUF;
+        const ssize_t put = ::write(fd, bytes + written, piece);
+        if (put > 0) {
+            written += static_cast<std::size_t>(put);
+            continue;
+        }
+        // Cut short by a signal, or a stream another program left
+        // non-blocking: the next wait decides.
+        if (put < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        return Fault::failed;
+    }
+    return Fault::none;
+}
 
 }  // namespace
 
@@ -142,6 +229,7 @@ std::int64_t read_bytes(Handle handle, char* buffer, std::size_t n) {
 Fault write_bytes(Handle handle, const char* bytes, std::size_t n, std::size_t& written) {
     written = 0;
     const int fd = fd_of(handle);
+    if (is_standard_stream(fd)) return write_to_stream(fd, bytes, n, written);
     while (written < n) {
         // A signal that cut the last write short (a pipe gives a short
         // count, not EINTR) or came before this one ends the wait for room.
@@ -157,16 +245,27 @@ Fault write_bytes(Handle handle, const char* bytes, std::size_t n, std::size_t& 
         }
         if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // A FIFO or device opened without blocking, not ready yet.
-            pollfd ready{fd, POLLOUT, 0};
-            if (::poll(&ready, 1, -1) >= 0) continue;
-            if (errno == EINTR) {
-                if (noted_interrupt() != 0) return Fault::interrupted;
-                continue;
-            }
+            const Room room = wait_for_room(fd, false);
+            if (room == Room::ready) continue;
+            if (room == Room::stopped) return Fault::interrupted;
         }
         return Fault::failed;
     }
     return Fault::none;
+}
+
+std::int64_t read_at(Handle handle, std::uint64_t offset, char* buffer, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t put = ::pread(fd_of(handle), buffer + got, n - got, static_cast<off_t>(offset + got));
+        if (put == 0) break;
+        if (put > 0) {
+            got += static_cast<std::size_t>(put);
+            continue;
+        }
+        if (errno != EINTR) return -1;
+    }
+    return static_cast<std::int64_t>(got);
 }
 
 bool seek_to(Handle handle, std::uint64_t offset) {

@@ -405,6 +405,33 @@ bool seek_to(Handle handle, std::uint64_t offset) {
     return ::SetFilePointerEx(native(handle), position, nullptr, FILE_BEGIN) != 0;
 }
 
+std::int64_t read_at(Handle handle, std::uint64_t offset, char* buffer, std::size_t n) {
+    const HANDLE h = native(handle);
+    // A read with an offset moves the file pointer of a synchronous handle
+    // past what it read; it is put back, so that the next read_bytes goes on
+    // where it would have.
+    LARGE_INTEGER here{};
+    if (!::SetFilePointerEx(h, LARGE_INTEGER{}, &here, FILE_CURRENT)) return -1;
+    std::size_t got = 0;
+    bool failed = false;
+    while (got < n) {
+        OVERLAPPED at{};
+        const std::uint64_t from = offset + got;
+        at.Offset = static_cast<DWORD>(from & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(from >> 32);
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n - got, std::size_t{1} << 30));
+        DWORD put = 0;
+        if (!::ReadFile(h, buffer + got, want, &put, &at)) {
+            failed = ::GetLastError() != ERROR_HANDLE_EOF;
+            break;
+        }
+        if (put == 0) break;
+        got += put;
+    }
+    if (!::SetFilePointerEx(h, here, nullptr, FILE_BEGIN) || failed) return -1;
+    return static_cast<std::int64_t>(got);
+}
+
 Handle standard_input() { return wrap(::GetStdHandle(STD_INPUT_HANDLE)); }
 Handle standard_output() { return wrap(::GetStdHandle(STD_OUTPUT_HANDLE)); }
 Handle standard_error() { return wrap(::GetStdHandle(STD_ERROR_HANDLE)); }

@@ -162,6 +162,12 @@ void note_end_mark(const scanout::ScanSurvey& survey, std::string_view scan_name
                         (after == 1 ? "line after it was" : "lines after it were") + " not read");
 }
 
+void note_unterminated_last_row(std::string_view scan_name, std::string_view point_file) {
+    textrec::write_note(the_scan_output(scan_name) +
+                        " ends inside a table without a final line feed; the last point, in " + shown_text(point_file) +
+                        ", may be cut");
+}
+
 void note_no_tables(const scanout::ScanSurvey& survey, std::string_view scan_name) {
     textrec::write_note(the_scan_output(scan_name) +
                         " holds no \"Z-Matrix orientation:\" table, so no file was written; it holds " +

@@ -43,6 +43,10 @@ void note_long_point_name(std::string_view STDINPUTFILE);
 // After the generation: the reading stopped at a 0x1A line with tables
 // after it.
 void note_end_mark(const scanout::ScanSurvey& survey, std::string_view scan_name);
+// After a generation whose last atom row was the scan output's last line,
+// without a line feed: a scan output still being written may have ended in
+// the middle of a number there.
+void note_unterminated_last_row(std::string_view scan_name, std::string_view point_file);
 // After a generation that found no table: what the scan output holds instead.
 void note_no_tables(const scanout::ScanSurvey& survey, std::string_view scan_name);
 // A generation that found no table, when the scan output cannot be read

@@ -1,5 +1,6 @@
 #include "run/run_sequence.hpp"
 
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
@@ -63,8 +64,8 @@ std::int32_t read_atom_count(textrec::LineReader& scan) {
 
 // Runs the generation loop; a point file name too long for its field gets a
 // note before its diagnostic.
-std::int32_t generate_with_notes(textrec::LineReader& scan, textrec::LineWriter& out,
-                                 const generate::GenerationInput& input, std::int32_t NATM) {
+generate::Generated generate_with_notes(textrec::LineReader& scan, textrec::LineWriter& out,
+                                        const generate::GenerationInput& input, std::int32_t NATM) {
     try {
         return generate::generate_points(scan, out, input, NATM);
     } catch (const textrec::IoFailure& failure) {
@@ -131,6 +132,9 @@ void run_sequence(textrec::Console& console, RunState& state) {
         textrec::LineReader::openold(state.STDINPUTFILE.view(), template_::template_unit);
     state.table = template_::analyse_template(template_file);
     const std::string template_name = template_file.name();
+    if (state.table.too_many_lines)
+        throw textrec::ExitWith{textrec::exit_status::refused,
+                                too_many_lines_refusal(template_name, template_::max_template_lines)};
     if (!state.table.has_geometry_section())
         throw textrec::ExitWith{textrec::exit_status::refused, no_geometry_refusal(template_name)};
     note_cut_lines(state.table, template_name);
@@ -152,6 +156,7 @@ void run_sequence(textrec::Console& console, RunState& state) {
     textrec::LineReader scan = textrec::LineReader::openold(state.SCANOUTFILE.view(), scanout::scan_unit);
     state.NATM = read_atom_count(scan);
 
+    generate::Generated generated;
     {
         // The inputs are kept from being overwritten, and the point files
         // locked, for the generation only.
@@ -161,10 +166,13 @@ void run_sequence(textrec::Console& console, RunState& state) {
             state.STDINPUTFILE.view(), state.ISEL, state.NEWWFNFILE.view(), &state.table, kept.files(), &point_files};
         // An interrupt stops the loop between two steps (see generate_points).
         const platform::InterruptGuard interrupts;
-        state.IPOINT = generate_with_notes(scan, console.out, input, state.NATM);
+        generated = generate_with_notes(scan, console.out, input, state.NATM);
+        state.IPOINT = generated.IPOINT;
     }
 
     note_generation_end(scan, state.IPOINT);
+    if (!generated.ended_in_unterminated_row.empty())
+        note_unterminated_last_row(scan.name(), generated.ended_in_unterminated_row);
     textrec::closefile(scan);
     freewrite(console.out);
     textrec::writeline(console.out, {textrec::text(" All Gaussian input files have been generated current folder, run "
@@ -184,10 +192,8 @@ void flush_quietly(textrec::LineWriter& out) {
     }
 }
 
-}  // namespace
-
-int run_program() {
-    platform::prepare_process();
+// The run, with every failure inside it turned into its diagnostic.
+int run_with_console() {
     textrec::Console console;
     RunState state;
     textrec::ExitWith end{textrec::exit_status::success, {}};
@@ -214,6 +220,40 @@ int run_program() {
     if (!end.message.empty()) textrec::write_diagnostic(end.message);
     if (incomplete) note_incomplete_file(*incomplete);
     return end.status;
+}
+
+// Memory kept back from the start and given up when memory runs out, so that
+// there is room to throw the failure and tell it: the C++ runtime's own
+// reserve for that is missing when memory was short from the very start.
+// It is taken with malloc: the C++ allocation that returns null on failure
+// throws inside, and so needs that room itself.
+constexpr std::size_t reserve_size = std::size_t{64} << 10;
+void* reserve = nullptr;
+
+void give_up_reserve() {
+    std::free(reserve);
+    reserve = nullptr;
+    std::set_new_handler(nullptr);
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+int run_program() {
+    platform::prepare_process();
+    reserve = std::malloc(reserve_size);
+    if (reserve == nullptr) {
+        textrec::write_stop_line(out_of_memory_words);
+        return textrec::exit_status::refused;
+    }
+    std::set_new_handler(give_up_reserve);
+    try {
+        return run_with_console();
+    } catch (const std::bad_alloc&) {
+        // Before the console was set up, or while a failure was being told.
+        textrec::write_stop_line(out_of_memory_words);
+        return textrec::exit_status::refused;
+    }
 }
 
 }  // namespace run

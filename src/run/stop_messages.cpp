@@ -40,6 +40,11 @@ std::string no_geometry_refusal(std::string_view template_name) {
                               "section and another after the title)");
 }
 
+std::string too_many_lines_refusal(std::string_view template_name, std::int32_t max_lines) {
+    return textrec::stop_line("the template " + shown_text(template_name) + " has more than " +
+                              std::to_string(max_lines) + " lines, more than parvolite holds; no file was written");
+}
+
 std::string point_files_in_use_refusal(std::string_view first_point_file) {
     return textrec::stop_line(shown_text(first_point_file) + " is in use by another process; no file was written");
 }
@@ -54,8 +59,8 @@ std::string interruption_message(const generate::Interrupted& stop) {
 }
 
 std::string out_of_memory_message(const std::optional<textrec::UnfinishedFile>& unfinished) {
-    if (!unfinished) return textrec::stop_line("out of memory");
-    return textrec::stop_line("out of memory; " + fate_of(unfinished));
+    if (!unfinished) return textrec::stop_line(out_of_memory_words);
+    return textrec::stop_line(std::string(out_of_memory_words) + "; " + fate_of(unfinished));
 }
 
 }  // namespace run

@@ -2,11 +2,18 @@
 
 namespace template_ {
 
-TemplateTable analyse_template(textrec::LineReader& file) {
+TemplateTable analyse_template(textrec::LineReader& file, std::int32_t max_lines) {
     TemplateTable table;
-    // Counting pass: any failed read, end of file or not, ends the count.
+    // Counting pass: any failed read, end of file or not, ends the count; so
+    // does the first line past the limit.
     TemplateLine C79TMP;
-    while (textrec::readline_status(file, C79TMP) == textrec::read_ok) ++table.NLINE;
+    std::int64_t count = 0;
+    while (count <= max_lines && textrec::readline_status(file, C79TMP) == textrec::read_ok) ++count;
+    if (count > max_lines) {
+        table.too_many_lines = true;
+        return table;
+    }
+    table.NLINE = static_cast<std::int32_t>(count);
     textrec::tostart(file);
 
     table.STDINCONTENT.resize(static_cast<std::size_t>(table.NLINE));
@@ -25,6 +32,7 @@ TemplateTable analyse_template(textrec::LineReader& file) {
             table.geometry_closed = true;
         }
     }
+    table.cut_lines.shrink_to_fit();
     return table;
 }
 

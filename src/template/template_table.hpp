@@ -25,6 +25,9 @@ struct TemplateTable {
     std::vector<std::int32_t> cut_lines;
     // The geometry is closed by a blank line (the third of the template).
     bool geometry_closed = false;
+    // The template has more lines than the analysis was allowed to hold:
+    // the table was left empty.
+    bool too_many_lines = false;
 
     const TemplateLine& entry(std::int32_t i) const { return STDINCONTENT[static_cast<std::size_t>(i - 1)]; }
     // A geometry section exists after the title: the head ends inside the table.
@@ -33,7 +36,15 @@ struct TemplateTable {
 
 inline constexpr int template_unit = 11;
 
-// Reads an open template twice (count, then fill) and finds its sections.
-TemplateTable analyse_template(textrec::LineReader& file);
+// The most lines a run holds of a template: ten million lines are 790 MB of
+// table, and a point file copies the whole template, so that is past any
+// real single-point job by far; it also keeps every line number and index
+// well inside their 32 bits.
+inline constexpr std::int32_t max_template_lines = 10'000'000;
+
+// Reads an open template twice (count, then fill) and finds its sections. A
+// template with more than `max_lines` lines is counted only that far and
+// reported (too_many_lines), not read.
+TemplateTable analyse_template(textrec::LineReader& file, std::int32_t max_lines = max_template_lines);
 
 }  // namespace template_

@@ -13,13 +13,43 @@ FileSource::FileSource(platform::Handle handle) : handle_(handle) {
 FileSource::~FileSource() { platform::close_file(handle_); }
 
 std::int64_t FileSource::read(char* buffer, std::size_t n) {
+    if (!last_bytes_unchanged()) return -1;
     const std::int64_t got = platform::read_bytes(handle_, buffer, n);
-    if (got > 0) position_ += static_cast<std::uint64_t>(got);
+    if (got > 0) {
+        keep_last_bytes(buffer, static_cast<std::size_t>(got));
+        position_ += static_cast<std::uint64_t>(got);
+    }
     if (got == 0) {
         const std::optional<platform::FileFacts> facts = platform::file_facts(handle_);
         if (!facts || facts->size < position_ || facts->size < size_at_open_) return -1;
     }
     return got;
+}
+
+// One small positioned read per block read.
+bool FileSource::last_bytes_unchanged() {
+    if (last_size_ == 0) return true;
+    char now[recheck_size];
+    const std::int64_t got = platform::read_at(handle_, last_offset_, now, last_size_);
+    return got == static_cast<std::int64_t>(last_size_) && std::memcmp(now, last_, last_size_) == 0;
+}
+
+// The bytes just read, at position_: a short read right after the last one
+// adds to what is kept, so that a file read in small steps as it grows is
+// still compared over the whole width.
+void FileSource::keep_last_bytes(const char* bytes, std::size_t n) {
+    if (n >= recheck_size || last_offset_ + last_size_ != position_) {
+        const std::size_t k = n < recheck_size ? n : recheck_size;
+        std::memcpy(last_, bytes + n - k, k);
+        last_size_ = k;
+        last_offset_ = position_ + n - k;
+        return;
+    }
+    const std::size_t keep = last_size_ + n > recheck_size ? recheck_size - n : last_size_;
+    std::memmove(last_, last_ + last_size_ - keep, keep);
+    std::memcpy(last_ + keep, bytes, n);
+    last_size_ = keep + n;
+    last_offset_ = position_ + n - last_size_;
 }
 
 bool FileSource::seek(std::uint64_t offset) {

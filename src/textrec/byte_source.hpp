@@ -29,17 +29,31 @@ public:
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
-    // At the end, a file now shorter than it was when opened, or than what
-    // was read of it, is a failure: it was cut while being read. A file that
-    // grows (its program still writing) is read on.
+    // A file that grows (its program still writing) is read on; one that
+    // was rewritten or cut while being read is a failure:
+    // - before each read, the last bytes read so far (up to recheck_size)
+    //   are read again where they stand and must be unchanged, which an
+    //   append leaves them and a rewrite does not (a rewrite that leaves
+    //   exactly those bytes as they were cannot be seen);
+    // - at the end, the file must be no shorter than when it was opened, or
+    //   than what was read of it.
     std::int64_t read(char* buffer, std::size_t n) override;
     bool seek(std::uint64_t offset) override;
     platform::Handle handle() const { return handle_; }
 
+    static constexpr std::size_t recheck_size = 64;
+
 private:
+    bool last_bytes_unchanged();
+    void keep_last_bytes(const char* bytes, std::size_t n);
+
     platform::Handle handle_;
     std::uint64_t position_ = 0;
     std::uint64_t size_at_open_ = 0;
+    // A copy of the last bytes read, which were at offset last_offset_.
+    char last_[recheck_size] = {};
+    std::size_t last_size_ = 0;
+    std::uint64_t last_offset_ = 0;
 };
 
 // Standard input, one byte per call, so that nothing past the line in use is

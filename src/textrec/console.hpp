@@ -21,6 +21,9 @@ struct Console {
 
 // Writes one line to standard error.
 void write_diagnostic(std::string_view line);
+// Writes stop_line(text) to standard error, without taking memory from the
+// heap for a short text: for a run that has run out of it.
+void write_stop_line(std::string_view text);
 // Writes the text as a note (note_line) to standard error: something the
 // user should know, in a run that goes on as before.
 void write_note(std::string_view text);

@@ -7,7 +7,6 @@ namespace textrec {
 namespace {
 
 // The tag of every line the program writes to standard error in its own name.
-constexpr std::string_view program_tag = "parvolite: ";
 
 struct Message {
     int number;

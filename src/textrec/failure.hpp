@@ -33,9 +33,9 @@ inline constexpr int record_overflow = 66;
 // The exit statuses that are no diagnostic number.
 namespace exit_status {
 inline constexpr int success = 0;
-// The run refuses to go on: a template without geometry, a point file that
-// is one of the inputs, point files in use by another process, memory
-// exhausted.
+// The run refuses to go on: a template without geometry or with more lines
+// than a run holds, a point file that is one of the inputs, point files in use
+// by another process, memory exhausted.
 inline constexpr int refused = 1;
 // A generation stopped by signal `sig` ends with 128 + sig.
 constexpr int interrupted(int sig) { return 128 + sig; }
@@ -95,6 +95,9 @@ std::string_view message_text(int number);
 // The whole diagnostic line, without its line feed:
 // "parvolite: severe (N): <message with unit and file>".
 std::string diagnostic_line(int number, int unit, std::string_view file);
+
+// The tag that opens every line the program writes in its own name.
+inline constexpr std::string_view program_tag = "parvolite: ";
 
 // A line in the program's own name, without its line feed: the tag and the
 // text ("parvolite: <text>"), for a run that stops or refuses to go on.

@@ -60,6 +60,10 @@ public:
     const std::string& name() const { return name_; }
     // The open file behind the reader, when it reads one.
     std::optional<platform::Handle> file_handle() const;
+    // Everything up to the end of the file has been taken, and its last line
+    // had no line feed: the file may still be being written, and end inside
+    // what that line was meant to hold.
+    bool ended_without_line_feed() const { return at_end_ && begin_ == end_ && end_ > 0 && buffer_[end_ - 1] != '\n'; }
 
     // The next line. Its text stays valid until the next call on the reader.
     // What is left of a cut line before it is passed over.

@@ -116,6 +116,30 @@ TEST_F(PlatformTest, WritesReadsAndSeeksBytesUnchanged) {
     EXPECT_EQ(facts->size, expected.size());
 }
 
+// A read at an offset leaves the next plain read where it was, and is short
+// only at the end of the file.
+TEST_F(PlatformTest, AReadAtAnOffsetLeavesThePositionAlone) {
+    const std::string file = name("at.txt");
+    make_file(file, "0123456789");
+    const Handle r = for_reading(file);
+    char first[3];
+    ASSERT_EQ(platform::read_bytes(r, first, 3), 3);
+    struct Case {
+        std::uint64_t offset;
+        std::size_t n;
+        std::string_view bytes;
+    };
+    const Case cases[] = {{6, 4, "6789"}, {0, 2, "01"}, {8, 5, "89"}, {10, 1, ""}, {20, 1, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        char buffer[8] = {};
+        const std::int64_t got = platform::read_at(r, c.offset, buffer, c.n);
+        ASSERT_EQ(got, static_cast<std::int64_t>(c.bytes.size()));
+        EXPECT_EQ(std::string_view(buffer, c.bytes.size()), c.bytes);
+    }
+    EXPECT_EQ(rest_of(r), "3456789");
+}
+
 TEST_F(PlatformTest, OpeningForWritingKeepsTheContentUntilTruncated) {
     const std::string file = name("old.txt");
     make_file(file, "previous content");

@@ -226,3 +226,54 @@ TEST(Notes, NameThePointFileOfATemplateWithoutAnExtension) {
 }
 
 }  // namespace
+
+// A scan output that ends without a final line feed: in the last row of its
+// last table, where a writer's buffer not yet out may have cut a number, a
+// note names the point file that holds that row; anywhere else nothing is
+// said. Standard output, the files and the status are those of the same
+// output with the line feed.
+TEST(Notes, ScanOutputEndingInsideATableWithoutALineFeed) {
+    std::string two_points(scan_prologue);
+    for (std::string_view rows : {rows1, rows2}) two_points += zmatrix_table(rows) + std::string(scan_interlude);
+    const std::string rule = " ---------------------------------------------------------------------\n";
+    const std::string third = zmatrix_table(rows3);
+    const std::string to_last_row = two_points + third.substr(0, third.size() - rule.size());
+    struct Case {
+        const char* what;
+        std::string scan;  // without its final line feed
+        bool note;
+    };
+    const Case cases[] = {
+        {"inside the last number of the last row", to_last_row.substr(0, to_last_row.size() - 4), true},
+        {"after the last row's last number", to_last_row.substr(0, to_last_row.size() - 1), true},
+        {"after the last row's CR", to_last_row.substr(0, to_last_row.size() - 1) + "\r", true},
+        {"in the rule under the last table", two_points + third.substr(0, third.size() - 1), false},
+        {"after the tables", scan_output().substr(0, scan_output().size() - 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir cut;
+        testsupport::TempDir whole;
+        testsupport::write_file(cut / scan_name, c.scan);
+        testsupport::write_file(whole / scan_name, c.scan + "\n");
+        for (const testsupport::TempDir* dir : {&cut, &whole})
+            testsupport::write_file(*dir / template_name, template_text);
+        const auto r = testsupport::run_program(cut.path(), answers(scan_name, template_name, "3", "p"));
+        const auto w = testsupport::run_program(whole.path(), answers(scan_name, template_name, "3", "p"));
+        const std::string note = "parvolite: note: the scan output " + absolute(cut) + std::string(scan_name) +
+                                 " ends inside a table without a final line feed; the last point, in " + absolute(cut) +
+                                 "water_sp0003.gjf, may be cut\n";
+        EXPECT_EQ(r.err, c.note ? note : "");
+        EXPECT_EQ(w.err, "");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(w.status, 0);
+        EXPECT_EQ(r.out,
+                  dialogue(3) + generating(1, 3) + std::string(closing) + std::string(pause_banner) + kill_hint(r.pid));
+        EXPECT_EQ(testsupport::before_pause(r.out), testsupport::before_pause(w.out));
+        for (int k = 1; k <= 3; ++k) {
+            const std::string file = "water_sp" + number4(k) + ".gjf";
+            EXPECT_EQ(testsupport::read_file(cut / file), testsupport::read_file(whole / file)) << file;
+        }
+        EXPECT_FALSE(fs::exists(cut / "water_sp0004.gjf"));
+    }
+}

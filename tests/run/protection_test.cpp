@@ -128,6 +128,15 @@ public:
         return no_room;
     }
 
+    // What the FIFO holds, without waiting: once the program has ended, all
+    // it wrote there.
+    std::string held() {
+        char buf[65536];
+        for (ssize_t got; (got = ::read(fd_, buf, sizeof buf)) > 0;)
+            received_.append(buf, static_cast<std::size_t>(got));
+        return received_;
+    }
+
     // Reads until the program closes its end, ending its pause with signal 15
     // once the kill hint has come. Gives up after ten seconds.
     std::string drain(int pid) {
@@ -670,6 +679,69 @@ TEST(Protection, SignalDuringTheSearchAfterTheLastTableEndsTheRun) {
     expect_point_files(dir.path(), "water_sp", 1, 1, [](int) { return carbon_point; });
 }
 
+// A stop signal while standard output is a pipe that nobody reads and no
+// write waits yet: the " Generating " lines held for it, more than the pipe
+// takes and fewer than fill the console's buffer, cannot all go out, and must
+// not hold the run. It ends with 128 + the signal within a second or two,
+// naming only what is true, also when standard error is the same pipe.
+TEST(Protection, StopWhileNobodyReadsStandardOutputEndsTheRunWithinASecond) {
+    struct Case {
+        const char* what;
+        int sig;
+        bool errors_to_output;  // 2>&1
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGINT, standard error the same pipe", SIGINT, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_many_point_job(dir.path());
+        HeldFifo console(dir / "console");
+        RunOptions options;
+        options.stdout_file = console.path();
+        options.timeout = 10s;
+        // Descriptor 3 keeps the test's own standard error pipe open, so
+        // that the test sees the program's end.
+        if (c.errors_to_output) options.wrapper = {"sh", "-c", "exec \"$@\" 3>&2 2>&1", "sh"};
+        // About 130 kB of lines wait in the console's buffer by then.
+        const fs::path trigger = dir / point_name(long_base, 800);
+        std::chrono::steady_clock::time_point signalled;
+        options.stages = {once([&](int) { return fs::exists(trigger); },
+                               [&](int pid) {
+                                   signalled = std::chrono::steady_clock::now();
+                                   ::kill(pid, c.sig);
+                               })};
+        const auto r = testsupport::run_program(dir.path(), mode0_answers(scan_name, long_template), options);
+        const auto took = std::chrono::steady_clock::now() - signalled;
+        const std::string received = console.held();
+
+        ASSERT_EQ(r.stages_run, 1);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 128 + c.sig);
+        EXPECT_LT(took, 2s);
+        const std::string stop = "parvolite: interrupted by signal " + std::to_string(c.sig);
+        const std::string plain_end = "; no file was being written\n";
+        int whole = 0;
+        if (c.errors_to_output) {
+            // The pipe is full: the message is dropped with the lines.
+            EXPECT_EQ(r.err, "");
+            whole = expect_stopped_with_whole_files(dir, long_base, many_points, stop + plain_end, stop, plain_end,
+                                                    [](int) { return carbon_point; });
+        } else {
+            whole = expect_stopped_with_whole_files(dir, long_base, many_points, r.err, stop, plain_end,
+                                                    [](int) { return carbon_point; });
+        }
+        EXPECT_GE(whole, 800);
+        EXPECT_LT(whole, many_points);
+        // What reached the pipe is a true beginning of standard output.
+        EXPECT_GT(received.size(), dialogue(0).size());
+        EXPECT_TRUE((dialogue(0) + generating(1, whole + 1, long_base)).starts_with(received));
+    }
+}
+
 // A file size limit fails a point file's write part-way through a line, as a
 // full disk does: diagnostic 38 for the file, a note that it is incomplete,
 // and the file ends after its last whole line. The limit is set on the
@@ -798,6 +870,63 @@ TEST(Protection, AddressSpaceLimitSweepEndsNormallyOrOutOfMemoryWithWholeFiles) 
     EXPECT_TRUE(begun_when_out.contains(1));
 }
 
+// Memory that runs out from the very start of the program, the address space
+// limited before it starts: every run that gets past the dynamic loader
+// (whose own failure comes before any of the program's code) ends with status
+// 1 and "out of memory", or normally once there is room enough; none dies.
+TEST(Protection, AddressSpaceLimitFromTheStartEndsWithOutOfMemoryNotADeath) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#endif
+    if (std::system("command -v prlimit >/dev/null 2>&1") != 0) GTEST_SKIP() << "no prlimit";
+    bool out_before_the_banner = false;
+    bool ended_normally = false;
+    for (rlim_t kib = 4096; kib <= 65536 && !ended_normally; kib += 64) {
+        SCOPED_TRACE(std::to_string(kib) + " KiB of address space");
+        TempDir dir;
+        write_job(dir.path());
+        RunOptions options;
+        options.wrapper = {"prlimit", "--as=" + std::to_string(kib * 1024), "--"};
+        const auto r = testsupport::run_program(dir.path(), mode0_answers(scan_name, template_name), options);
+        // The loader's own failure (status 127 and its message), out of reach.
+        if (r.status == 127 && !r.err.starts_with("parvolite")) continue;
+        ASSERT_EQ(r.signal, 0) << r.err;
+        if (r.status == 0) {
+            ended_normally = true;
+            EXPECT_EQ(r.err, "");
+            expect_point_files(dir.path(), "water_sp", 3, 3, water_point);
+            continue;
+        }
+        ASSERT_EQ(r.status, 1) << r.err;
+        ASSERT_TRUE(r.err.starts_with("parvolite: out of memory")) << r.err;
+        const std::string whole_out =
+            dialogue(0) + generating(1, 3, "water_sp") + std::string(closing) + std::string(pause_banner);
+        EXPECT_TRUE(whole_out.starts_with(r.out)) << r.out;
+        if (r.out.empty()) {
+            EXPECT_EQ(r.err, "parvolite: out of memory\n");
+            out_before_the_banner = true;
+        }
+    }
+    EXPECT_TRUE(out_before_the_banner);
+    EXPECT_TRUE(ended_normally);
+}
+
+// A template of more lines than a run holds is refused before the mode is
+// asked, as soon as the count passes the limit, with one line saying so.
+TEST(Protection, TemplateOfMoreLinesThanARunHoldsIsRefusedBeforeTheMode) {
+    TempDir dir;
+    write_file(dir / scan_name, scan_output());
+    const std::string head = "#p hf\n\ntitle\n\n0 1\nH 0 0 0\n\n";
+    const std::string huge = head + std::string(10'000'001 - 7, '\n');  // ten million and one lines
+    write_file(dir / template_name, huge);
+    const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "parvolite: the template " + absolute(dir) + std::string(template_name) +
+                         " has more than 10000000 lines, more than parvolite holds; no file was written\n");
+    EXPECT_EQ(r.out, std::string(banner) + std::string(scan_prompt) + " \n" + std::string(template_prompt));
+    expect_point_files(dir.path(), "water_sp", 0, 0, water_point);
+}
+
 // A scan output cut at a table boundary while it is read, once point 5 is
 // written, ends with a read failure after the tables still in it, each point
 // file whole; one that grows is read to its new end.
@@ -844,6 +973,57 @@ TEST(Protection, ScanOutputCutWhileReadIsAReadFailureAndOneThatGrowsIsReadOn) {
         }
         expect_point_files(dir.path(), "water_sp", c.tables_after, c.tables_after, [](int) { return carbon_point; });
     }
+}
+
+// A scan output rewritten in place while it is read, and longer than before:
+// the run, held by a full standard output, has part of the old output in its
+// buffer; at its next read the bytes before the read position are no longer
+// those it read, and the run stops with a read failure. Every point file
+// left is one of the old output's (the new one has other atoms), whole, but
+// for one that the failure cut off after its last whole line.
+TEST(Protection, ScanOutputRewrittenWhileReadIsAReadFailure) {
+    TempDir dir;
+    write_many_point_job(dir.path());
+    const std::string old_scan = carbon_scan(many_points);
+    std::string new_scan = carbon_scan_head() + " Rewritten.\n";
+    const std::string oxygen_table =
+        zmatrix_table("      1          8           0        0.400000    0.500000   -0.600000\n");
+    for (int k = 0; k < many_points + 1000; ++k) new_scan += oxygen_table;
+    // Wherever the reader stands in the tables, the 64 bytes before it
+    // differ in the new output.
+    for (std::size_t at = carbon_scan_head().size(); at + 64 <= old_scan.size(); ++at)
+        ASSERT_NE(old_scan.compare(at, 64, new_scan, at, 64), 0) << at;
+
+    HeldFifo console(dir / "console");
+    RunOptions options;
+    options.stdout_file = console.path();
+    std::string out;
+    options.stages = {once([&](int) { return console.full(); },
+                           [&](int pid) {
+                               write_file(dir / scan_name, new_scan);
+                               out = console.drain(pid);
+                           })};
+    const auto r = testsupport::run_program(dir.path(), mode0_answers(scan_name, long_template), options);
+
+    ASSERT_EQ(r.stages_run, 1);
+    EXPECT_EQ(r.status, 39);
+    const std::string failure = diagnostic(39, "error during read", 10, absolute(dir) + std::string(scan_name));
+    ASSERT_TRUE(r.err.starts_with(failure)) << r.err;
+    int whole = 0;
+    while (whole < many_points && fs::exists(dir / point_name(long_base, whole + 1))) ++whole;
+    EXPECT_GT(whole, 1);
+    EXPECT_LT(whole, many_points);
+    const fs::path last = dir / point_name(long_base, whole);
+    if (r.err != failure) {
+        // The failure came inside the last point: the note names it, and it
+        // ends after its last whole line.
+        EXPECT_NE(r.err.find(absolute(dir) + point_name(long_base, whole)), std::string::npos) << r.err;
+        const std::string cut = read_file(last);
+        EXPECT_TRUE(cut.size() < carbon_point.size() && carbon_point.starts_with(cut) && cut.ends_with("\n"));
+        --whole;
+    }
+    expect_point_files(dir.path(), long_base, whole, whole + 1, [](int) { return carbon_point; });
+    EXPECT_TRUE(out == dialogue(0) + generating(1, r.err != failure ? whole + 1 : whole, long_base));
 }
 
 }  // namespace

@@ -347,7 +347,13 @@ TEST(WholeJob, ScanOutputEndingRightAfterTheLastAtomRowEndsNormally) {
         TempDir dir;
         const auto r = run_job(dir.path(), scan, template_text, "2");
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, "");
+        // Without its line feed the last row may be cut, and a note says so.
+        const std::string folder = testsupport::program_name_for(std::filesystem::canonical(dir.path()) / "");
+        EXPECT_EQ(r.err, scan != no_final_lf ? ""
+                                             : "parvolite: note: the scan output " + folder + std::string(scan_name) +
+                                                   " ends inside a table without a final line feed; the last point, "
+                                                   "in " +
+                                                   folder + "water_sp0002.gjf, may be cut\n");
         EXPECT_EQ(r.out, normal_transcript(2, 2, r.pid));
         EXPECT_EQ(read_file(dir / "water_sp0002.gjf"),
                   "%chk=p0002.chk\n" + head_plain + std::string(geometry[1]) + tail);

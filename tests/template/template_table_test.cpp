@@ -59,6 +59,36 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CR CR LF keeps a CR: no blank line", "#p\n\r\r\nt\n\n0 1\n", 5, 0, 5, false}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// The line limit: a template of more lines is counted only one line past it
+// and not read into the table.
+TEST(Template, MoreLinesThanTheLimitAreCountedNoFurther) {
+    struct Case {
+        const char* what;
+        std::string content;
+        std::int32_t limit;
+        std::int32_t NLINE;  // -1: refused
+    };
+    const Case cases[] = {
+        {"as many lines as the limit", "#p\n\nt\n\n0 1\n", 5, 5},
+        {"one line more", "#p\n\nt\n\n0 1\nH\nnext\n", 5, -1},
+        {"one more without a line feed", "#p\n\nt\n\n0 1\nH", 5, -1},
+        {"a 0x1A line ends the count first", "#p\n\nt\n\n0 1\n\x1A\nH\nnext\n", 5, 5},
+        {"no line at all with a limit of 0", "", 0, 0},
+        {"one line with a limit of 0", "\nnext\n", 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LineReader f = LineReader::from_memory(c.content, template_::template_unit, "t.gjf");
+        const template_::TemplateTable t = template_::analyse_template(f, c.limit);
+        EXPECT_EQ(t.too_many_lines, c.NLINE < 0);
+        EXPECT_EQ(t.NLINE, c.NLINE < 0 ? 0 : c.NLINE);
+        EXPECT_EQ(t.STDINCONTENT.size(), static_cast<std::size_t>(t.NLINE));
+        if (c.NLINE < 0 && c.content.ends_with("next\n")) {
+            EXPECT_EQ(f.next_line().text, "next");
+        }
+    }
+}
+
 TEST(Template, EntriesAreCutAndPaddedTo79Columns) {
     const std::string long_line = std::string(78, 'a') + "bc" + std::string(50, 'd');
     const std::string content = long_line + "\r\n\tx\r\r\nshort\n" + std::string(79, 'e') + std::string(9, ' ') +

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -334,3 +336,53 @@ TEST(CutLines, ReadAsTheModelSaysAtEveryBufferSizeAndShift) {
 }
 
 }  // namespace
+
+// A file changed in place while it is read, between the first block read and
+// the next: before each read, the last bytes read (up to 64) are read again
+// where they stand and must be unchanged. An append passes; a rewrite of
+// those bytes, a rewrite that moves the text, and a cut are read failures; a
+// rewrite elsewhere that leaves those bytes as they were cannot be seen.
+TEST(FileChangedWhileRead, ARewriteOfTheLastBytesReadIsAReadFailure) {
+    std::string content;
+    for (int i = 0; content.size() < 2 * big; ++i) content += "line " + std::to_string(100000 + i) + "\n";
+    const auto with_byte = [](std::string s, std::size_t at, char c) {
+        s[at] = c;
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string&)> changed;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"appended", [](const std::string& s) { return s + "more\n"; }, false},
+        {"last byte read changed", [&](const std::string& s) { return with_byte(s, big - 1, '\r'); }, true},
+        {"byte 64 before the block end changed", [&](const std::string& s) { return with_byte(s, big - 64, '#'); },
+         true},
+        {"one line more at the start", [](const std::string& s) { return "first\n" + s; }, true},
+        {"cut before the block end", [](const std::string& s) { return s.substr(0, big - 10); }, true},
+        {"byte 65 before the block end changed: unseen",
+         [&](const std::string& s) { return with_byte(s, big - 65, '#'); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenedReader file(testsupport::Source::file, content);
+        const std::string now = c.changed(content);
+        ASSERT_TRUE(file.reader().next_line().text == "line 100000");  // the first block is read
+        testsupport::write_file(file.path(), now);
+        std::size_t lines = 1;
+        textrec::Line line;
+        for (line = file.reader().next_line(); line.kind == textrec::LineKind::text; line = file.reader().next_line())
+            ++lines;
+        if (c.fails) {
+            EXPECT_EQ(line.kind, textrec::LineKind::failed);
+            // Nothing past the first block was taken.
+            EXPECT_LE(lines * 12, big);
+        } else {
+            // The first block as it was read, the rest as it is now.
+            const std::string seen = content.substr(0, big) + now.substr(big);
+            EXPECT_EQ(line.kind, textrec::LineKind::end);
+            EXPECT_EQ(lines, static_cast<std::size_t>(std::count(seen.begin(), seen.end(), '\n')));
+        }
+    }
+}
