@@ -106,6 +106,7 @@ public:
 private:
     LineReader(std::unique_ptr<ByteSource> source, std::size_t capacity, int unit, std::string name);
     Line take_line(std::size_t length, std::size_t consumed);
+    void note_last_line(std::size_t at);
     bool find_in_lines(std::string_view label, std::size_t columns, std::uint64_t* lines_passed);
     bool find_in_buffer(std::string_view label, std::size_t columns);
     Line take_part(std::size_t length, bool more);
