@@ -36,8 +36,8 @@ LineReader LineReader::openold(std::string_view path, int unit) {
     return reader;
 }
 
-LineReader LineReader::console(LineWriter* flush_first) {
-    return {std::make_unique<ConsoleSource>(flush_first), console_buffer_size, -4,
+LineReader LineReader::console(std::function<void()> before_read) {
+    return {std::make_unique<ConsoleSource>(std::move(before_read)), console_buffer_size, -4,
             platform::stream_name(platform::standard_input(), "stdin")};
 }
 
