@@ -31,8 +31,8 @@ using testsupport::TempDir;
 using testsupport::write_file;
 
 const fs::path linux_program = PARVOLITE_LINUX_PROGRAM;
-// CI puts a copy of the shared test data beside the clone.
-const fs::path samples_dir = examplesession::source_dir.parent_path() / "shared" / "samples";
+// The real samples: the build's PARVOLITE_SAMPLES_DIR.
+const fs::path samples_dir = PARVOLITE_SAMPLES_DIR;
 
 // The file of point k (1 to 3) of the water job in mode 3 with `prefix`.
 std::string mode3_point(int k, std::string_view prefix) {
@@ -104,7 +104,7 @@ class RealSample : public testing::TestWithParam<const char*> {};
 
 TEST_P(RealSample, GivesTheLinuxBuildsFiles) {
     const fs::path scan = samples_dir / "gaussian" / GetParam();
-    if (!fs::exists(scan)) GTEST_SKIP() << "no sample data at " << samples_dir;
+    if (!fs::exists(scan)) GTEST_SKIP() << "no sample " << scan << " (PARVOLITE_SAMPLES_DIR)";
     for (const char* tmpl : {"dvb_sp.gjf", "water_hf_solvent_smd.com"}) {
         SCOPED_TRACE(tmpl);
         const fs::path template_path = samples_dir / "templates" / tmpl;
