@@ -53,8 +53,8 @@ struct Opened {
 // A regular file, for reading. Never waits (a FIFO is refused, not waited on).
 Opened open_for_reading(const std::string& name);
 // A file to be written: created when missing, otherwise opened as it is,
-// not yet emptied (see empty_file), so that it can first be compared with
-// the files that must not be overwritten.
+// not yet emptied (truncate_file does that), so that it can first be compared
+// with the files that must not be overwritten.
 Opened open_for_writing(const std::string& name);
 // The same, telling in Opened::created whether the open made the file: on
 // POSIX one more system call where the file exists.

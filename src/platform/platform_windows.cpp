@@ -143,50 +143,43 @@ Fault open_fault(const std::wstring& wide, DWORD error) {
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Noted by the console control handler, read by every thread that polls.
+// Noted by the console control handler, polled by the program's thread.
 std::atomic<int> noted_signal{0};
 
-// Threads inside a write that may block (a pipe or a console), so that an
-// interrupt can cancel that write. A writer registers before it looks at the
-// note and the handler notes before it looks at the writers, so a write that
-// began before the interrupt is always seen and one that begins after it (a
-// last diagnostic) is never cancelled.
-constexpr int writer_slots = 8;
-std::atomic<HANDLE> blocked_writers[writer_slots];
+// The program's one thread while it is inside a write that may block (a pipe
+// or a console), so that the console control handler, which Windows runs on
+// a thread of its own, can cancel that write. The writer sets it before it
+// looks at the note and the handler notes before it looks at it, so a write
+// that began before the interrupt is always seen and one that begins after
+// it (a last diagnostic) is never cancelled.
+std::atomic<HANDLE> blocked_writer{nullptr};
 
-struct ThreadSelf {
-    HANDLE handle = ::OpenThread(THREAD_TERMINATE, FALSE, ::GetCurrentThreadId());
-    ~ThreadSelf() {
-        if (handle != nullptr) ::CloseHandle(handle);
-    }
-};
-
-std::atomic<HANDLE>* register_writer() {
-    thread_local ThreadSelf self;
-    if (self.handle == nullptr) return nullptr;
-    for (std::atomic<HANDLE>& slot : blocked_writers) {
-        HANDLE empty = nullptr;
-        if (slot.compare_exchange_strong(empty, self.handle)) {
-            if (noted_signal.load() == 0) return &slot;
-            slot.store(nullptr);
-            return nullptr;
-        }
-    }
-    return nullptr;
+// A handle on the calling thread that another thread can cancel its I/O by;
+// it is made by the program's thread at its first write that may block and
+// lasts as long as the process.
+HANDLE writing_thread() {
+    static const HANDLE self = ::OpenThread(THREAD_TERMINATE, FALSE, ::GetCurrentThreadId());
+    return self;
 }
 
-// Cancels the writes that were blocked when the interrupt came, again and
-// again for a short while: one may be just about to start.
-void cancel_blocked_writes() {
+// Whether the write about to start may be cancelled: not once an interrupt
+// is noted.
+bool mark_write_blocking() {
+    const HANDLE self = writing_thread();
+    if (self == nullptr) return false;
+    blocked_writer.store(self);
+    if (noted_signal.load() == 0) return true;
+    blocked_writer.store(nullptr);
+    return false;
+}
+
+// Cancels the write that was blocked when the interrupt came, again and
+// again for a short while: it may be just about to start.
+void cancel_blocked_write() {
     for (int round = 0; round < 400; ++round) {
-        bool any = false;
-        for (std::atomic<HANDLE>& slot : blocked_writers) {
-            HANDLE thread = slot.load();
-            if (thread == nullptr) continue;
-            any = true;
-            ::CancelSynchronousIo(thread);
-        }
-        if (!any) return;
+        const HANDLE thread = blocked_writer.load();
+        if (thread == nullptr) return;
+        ::CancelSynchronousIo(thread);
         ::Sleep(5);
     }
 }
@@ -201,7 +194,7 @@ BOOL WINAPI note_console_event(DWORD event) {
     }
     int none = 0;
     noted_signal.compare_exchange_strong(none, signal_number);
-    cancel_blocked_writes();
+    cancel_blocked_write();
     // The process ends as soon as this handler returns from a close, so it
     // waits here while the run stops by itself (removing its unfinished
     // file); Windows ends the process after about five seconds in any case.
@@ -386,11 +379,11 @@ Fault write_bytes(Handle handle, const char* bytes, std::size_t n, std::size_t& 
     const bool may_block = ::GetFileType(h) != FILE_TYPE_DISK;
     while (written < n) {
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n - written, std::size_t{1} << 30));
-        std::atomic<HANDLE>* slot = may_block ? register_writer() : nullptr;
+        const bool cancellable = may_block && mark_write_blocking();
         DWORD put = 0;
         const bool ok = ::WriteFile(h, bytes + written, want, &put, nullptr);
         const DWORD error = ok ? NO_ERROR : ::GetLastError();
-        if (slot != nullptr) slot->store(nullptr);
+        if (cancellable) blocked_writer.store(nullptr);
         written += put;
         if (!ok)
             return error == ERROR_OPERATION_ABORTED && noted_signal.load() != 0 ? Fault::interrupted : Fault::failed;

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "line_writer.hpp"
-
 namespace textrec {
 
 FileSource::FileSource(platform::Handle handle) : handle_(handle) {
@@ -60,7 +58,7 @@ bool FileSource::seek(std::uint64_t offset) {
 
 std::int64_t ConsoleSource::read(char* buffer, std::size_t n) {
     if (n == 0) return 0;
-    if (flush_first_ != nullptr) flush_first_->flush();
+    if (before_read_) before_read_();
     return platform::read_bytes(platform::standard_input(), buffer, 1);
 }
 

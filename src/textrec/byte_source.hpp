@@ -4,13 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "platform/platform.hpp"
 
 namespace textrec {
-
-class LineWriter;
 
 class ByteSource {
 public:
@@ -58,15 +58,17 @@ private:
 
 // Standard input, one byte per call, so that nothing past the line in use is
 // taken from it (a later reader of standard input sees the following line).
-// What the run has written to standard output goes out before every read.
+// `before_read`, when set, is called before every read: the console puts out
+// there what the run has written to standard output, so that a prompt is out
+// before its answer is read.
 class ConsoleSource final : public ByteSource {
 public:
-    explicit ConsoleSource(LineWriter* flush_first) : flush_first_(flush_first) {}
+    explicit ConsoleSource(std::function<void()> before_read) : before_read_(std::move(before_read)) {}
     std::int64_t read(char* buffer, std::size_t n) override;
     bool seek(std::uint64_t) override { return false; }
 
 private:
-    LineWriter* flush_first_;
+    std::function<void()> before_read_;
 };
 
 // Bytes in memory, which must outlive the source (tests and fuzzing).

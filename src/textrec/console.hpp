@@ -11,7 +11,7 @@
 namespace textrec {
 
 struct Console {
-    Console() : out(LineWriter::console()), in(LineReader::console(&out)) {}
+    Console() : out(LineWriter::console()), in(LineReader::console([this] { out.flush(); })) {}
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 

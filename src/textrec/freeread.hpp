@@ -1,7 +1,9 @@
 #pragma once
 // Free-format reading of words, 32-bit integers and double-precision reals.
-// Values are separated by blanks, tabs, CRs, commas and line ends; every read
-// starts on a new line and drops the rest of its last line. A slash ends the
+// Values are separated by blanks, tabs, commas and line ends. A CR is passed
+// over like a blank where a value is looked for, but it ends no value: one
+// within or right after a value is part of it. Every read starts on a new
+// line and drops the rest of its last line. A slash ends the
 // read, a lone comma is a null value (the target keeps its value), r*v repeats
 // a value and r* stands for r null values, texts may be quoted.
 

@@ -36,8 +36,8 @@ LineReader LineReader::openold(std::string_view path, int unit) {
     return reader;
 }
 
-LineReader LineReader::console(LineWriter* flush_first) {
-    return {std::make_unique<ConsoleSource>(flush_first), console_buffer_size, -4,
+LineReader LineReader::console(std::function<void()> before_read) {
+    return {std::make_unique<ConsoleSource>(std::move(before_read)), console_buffer_size, -4,
             platform::stream_name(platform::standard_input(), "stdin")};
 }
 
@@ -76,8 +76,7 @@ Line LineReader::next_line() {
         }
         if (begin_ == 0 && end_ == capacity_) {
             // Longer than the buffer: its first part now, the rest later.
-            has_last_line_ = true;
-            last_line_start_ = base_;
+            note_last_line(0);
             in_cut_line_ = true;
             return take_part(avail, true);
         }
@@ -88,8 +87,7 @@ Line LineReader::next_line() {
 
 Line LineReader::take_line(std::size_t length, std::size_t consumed) {
     const char* const start = buffer_.get() + begin_;
-    has_last_line_ = true;
-    last_line_start_ = base_ + begin_;
+    note_last_line(begin_);
     begin_ += consumed;
     if (length > 0 && start[length - 1] == '\r') --length;
     if (length == 1 && start[0] == end_mark) {
@@ -97,6 +95,12 @@ Line LineReader::take_line(std::size_t length, std::size_t consumed) {
         return {};
     }
     return {LineKind::text, {start, length}};
+}
+
+// The line starting at buffer_[at] is the one stepback returns to.
+void LineReader::note_last_line(std::size_t at) {
+    has_last_line_ = true;
+    last_line_start_ = base_ + at;
 }
 
 // Hands out the next `length` buffered bytes of a cut line, less a CR at
@@ -216,13 +220,15 @@ bool LineReader::find_in_lines(std::string_view label, std::size_t columns, std:
     }
 }
 
-// The fast search: over all the whole lines in the buffer at once, for the
-// label and for 0x1A, looking for line boundaries only where one of them
-// lands. It takes the same lines as find_in_lines and stops where it stops.
+// The fast search: over all the whole lines in the buffer at once, looking
+// for line boundaries only where the label lands. The 0x1A line is
+// next_line's to tell: a region that holds the byte 0x1A at all before the
+// label (real outputs hold none) is searched by find_in_lines instead. So it
+// takes the same lines as find_in_lines and stops where it stops.
 bool LineReader::find_in_buffer(std::string_view label, std::size_t columns) {
     if (in_cut_line_ || label.empty()) return find_in_lines(label, columns, nullptr);
     for (;;) {
-        char* const start = buffer_.get() + begin_;
+        const char* const start = buffer_.get() + begin_;
         const char* const end = buffer_.get() + end_;
         // The bytes up to and including the last line feed, or all of them
         // at the end of the file: whole lines only.
@@ -244,14 +250,13 @@ bool LineReader::find_in_buffer(std::string_view label, std::size_t columns) {
             if (!refill()) fail(diag::read_error);
             continue;
         }
-        const auto region = static_cast<std::size_t>(region_end - start);
         const auto line_start_before = [&](const char* p) {
             while (p > start && p[-1] != '\n') --p;
             return p;
         };
         const char* from = start;
         const char* found = nullptr;
-        while (found == nullptr) {
+        for (;;) {
             const std::size_t hit = std::string_view(from, static_cast<std::size_t>(region_end - from)).find(label);
             if (hit == std::string_view::npos) break;
             const char* const at = from + hit;
@@ -265,35 +270,20 @@ bool LineReader::find_in_buffer(std::string_view label, std::size_t columns) {
             if (lf == nullptr) break;
             from = static_cast<const char*>(lf) + 1;
         }
-        // A 0x1A line before the found line (or in the region) ends the search.
-        const char* const searched_end = found != nullptr ? found : region_end;
-        for (const char* p = start;;) {
-            const void* mark = std::memchr(p, end_mark, static_cast<std::size_t>(searched_end - p));
-            if (mark == nullptr) break;
-            const char* const at = static_cast<const char*>(mark);
-            p = at + 1;
-            if (at != start && at[-1] != '\n') continue;
-            const char* after = at + 1;
-            if (after < region_end && *after == '\r') ++after;
-            if (after == region_end || *after == '\n') {
-                begin_ = static_cast<std::size_t>(at - buffer_.get());
-                take_line(static_cast<std::size_t>(after - at),
-                          static_cast<std::size_t>(after - at) + (after < region_end));
-                return false;
-            }
-        }
+        const char* const taken_end = found != nullptr ? found : region_end;
+        if (std::memchr(start, end_mark, static_cast<std::size_t>(taken_end - start)) != nullptr)
+            return find_in_lines(label, columns, nullptr);
         if (found != nullptr) {
+            // The found line is the next to be read and the last taken.
             begin_ = static_cast<std::size_t>(found - buffer_.get());
-            has_last_line_ = true;
-            last_line_start_ = base_ + begin_;
+            note_last_line(begin_);
             return true;
         }
         // Every line of the region was taken: the last of them is the last
         // line taken.
         const char* const last = line_start_before(region_end[-1] == '\n' ? region_end - 1 : region_end);
-        has_last_line_ = true;
-        last_line_start_ = base_ + static_cast<std::size_t>(last - buffer_.get());
-        begin_ += region;
+        note_last_line(static_cast<std::size_t>(last - buffer_.get()));
+        begin_ = static_cast<std::size_t>(region_end - buffer_.get());
         if (at_end_) return false;
         if (!refill()) fail(diag::read_error);
     }

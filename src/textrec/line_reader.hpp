@@ -12,12 +12,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "byte_source.hpp"
+#include "failure.hpp"
 #include "fixed_text.hpp"
 
 namespace textrec {
@@ -46,8 +48,9 @@ public:
 
     // Opens an existing regular file for reading, positioned at line 1.
     static LineReader openold(std::string_view path, int unit);
-    // Standard input (unit -4); `flush_first` goes out before every read.
-    static LineReader console(LineWriter* flush_first);
+    // Standard input (unit -4); `before_read`, when set, runs before every
+    // read of it.
+    static LineReader console(std::function<void()> before_read);
     // Bytes in memory, which must outlive the reader.
     static LineReader from_memory(std::string_view bytes, int unit, std::string name,
                                   std::size_t buffer_size = file_buffer_size);
@@ -110,6 +113,7 @@ public:
 private:
     LineReader(std::unique_ptr<ByteSource> source, std::size_t capacity, int unit, std::string name);
     Line take_line(std::size_t length, std::size_t consumed);
+    void note_last_line(std::size_t at);
     bool find_in_lines(std::string_view label, std::size_t columns, std::uint64_t* lines_passed);
     bool find_in_buffer(std::string_view label, std::size_t columns);
     Line take_part(std::size_t length, bool more);
@@ -154,7 +158,7 @@ int readline_status(LineReader& file, FixedText<W>& field) {
 template <std::size_t W>
 void readline(LineReader& file, FixedText<W>& field, bool* cut = nullptr, bool* cut_text = nullptr) {
     const int status = read_record(file, field.data(), W, cut, cut_text);
-    if (status == read_end) file.fail(24);
+    if (status == read_end) file.fail(diag::end_of_file);
     if (status != read_ok) file.fail(status);
 }
 

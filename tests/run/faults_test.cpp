@@ -1,7 +1,9 @@
-// Real faults during a whole run: full disks, refused permissions, files that
-// vanish or turn into directories, FIFOs and devices, broken standard streams
-// and signals. Each ends with its diagnostic (or message) and exit status;
-// nothing hangs, and the files of points finished before the fault stay whole.
+// Real faults during a whole run that only a POSIX system has, or that the
+// tests can only make there: refused permissions, FIFOs, names past PATH_MAX,
+// a removed working directory and signals. Each ends with its diagnostic (or
+// message) and exit status; nothing hangs, and the files of points finished
+// before the fault stay whole. The faults both systems share are in
+// common_faults_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -33,33 +35,12 @@ using testsupport::RunOptions;
 using testsupport::TempDir;
 using testsupport::write_file;
 
-// The file of point k (1 to 3) in mode 3 with prefix p.
-std::string point_file(int k) {
-    return "%chk=p" + number4(k) + ".chk\n" + head_marked + std::string(geometry[k - 1]) + tail + "p" + number4(k) +
-           ".wfn\n\n";
-}
-
 // Point files of the job's template left in the directory.
 int point_files_in(const fs::path& dir) {
     int n = 0;
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().filename().string().starts_with("water_sp0")) ++n;
     return n;
-}
-
-TEST(Faults, DiskFullAtAPointFileIsDiagnostic38AndEarlierPointsStayWhole) {
-    TempDir dir;
-    write_job(dir.path());
-    fs::create_symlink("/dev/full", dir / "water_sp0002.gjf");
-    const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"));
-    const std::string abs = absolute(dir);
-    EXPECT_EQ(r.status, 38);
-    EXPECT_EQ(r.err, diagnostic(38, "error during write", 20, abs + "water_sp0002.gjf") + "parvolite: note: " + abs +
-                         "water_sp0002.gjf is incomplete\n");
-    EXPECT_EQ(r.out, dialogue(3) + generating(1, 2));
-    EXPECT_EQ(read_file(dir / "water_sp0001.gjf"), point_file(1));
-    EXPECT_TRUE(fs::is_symlink(dir / "water_sp0002.gjf"));
-    EXPECT_FALSE(fs::exists(dir / "water_sp0003.gjf"));
 }
 
 TEST(Faults, ReadOnlyPointFileIsDiagnostic47AndNotEmptied) {
@@ -108,96 +89,26 @@ TEST(Faults, UnreadableInputIsDiagnostic9ForItsUnit) {
     }
 }
 
-// The scan output is opened only after the mode and the prefix: what stands
-// at its path then decides.
-TEST(Faults, ScanOutputChangedAtTheModePromptFailsItsOpen) {
-    struct Case {
-        const char* what;
-        void (*change)(const fs::path& dir);
-        int number;
-        std::string_view message;
-    };
-    const Case cases[] = {
-        {"removed", [](const fs::path& d) { fs::remove(d / "in" / scan_name); }, 29, "file not found"},
-        {"replaced by a directory",
-         [](const fs::path& d) {
-             fs::remove(d / "in" / scan_name);
-             fs::create_directory(d / "in" / scan_name);
-         },
-         30, "open failure"},
-        {"its directory replaced by a file",
-         [](const fs::path& d) {
-             fs::rename(d / "in", d / "in.old");
-             write_file(d / "in", "a file now\n");
-         },
-         43, "file name specification error"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        fs::create_directory(dir / "in");
-        write_file(dir / "in" / scan_name, scan_output());
-        write_file(dir / template_name, template_text);
-        RunOptions options;
-        const fs::path d = dir.path();
-        options.stages = {{std::string(mode_prompt), [&](int) { c.change(d); }, "3\np\n", nullptr}};
-        const std::string scan_path = "in/" + std::string(scan_name);
-        const auto r =
-            testsupport::run_program(dir.path(), scan_path + "\n" + std::string(template_name) + "\n", options);
-        EXPECT_EQ(r.stages_run, 1);
-        EXPECT_EQ(r.status, c.number);
-        EXPECT_EQ(r.err, diagnostic(c.number, c.message, 10, absolute(dir) + scan_path));
-        EXPECT_EQ(r.out, dialogue(3));
-        EXPECT_EQ(point_files_in(dir.path()), 0);
-    }
-}
-
-// A point file's name fails at its open: its directory turned into a file
-// after the template was read, or the whole name grew past the system's
-// limit (the working directory is just short enough for the template).
-TEST(Faults, PointFileNameErrorsAreDiagnostic43) {
-    {
-        SCOPED_TRACE("directory part is a file");
-        TempDir dir;
-        write_file(dir / scan_name, scan_output());
-        fs::create_directory(dir / "sub");
-        write_file(dir / "sub" / template_name, template_text);
-        RunOptions options;
-        const fs::path d = dir.path();
-        options.stages = {{std::string(mode_prompt),
-                           [&](int) {
-                               fs::rename(d / "sub", d / "sub.old");
-                               write_file(d / "sub", "a file now\n");
-                           },
-                           "3\np\n", nullptr}};
-        const auto r = testsupport::run_program(
-            dir.path(), std::string(scan_name) + "\nsub/" + std::string(template_name) + "\n", options);
-        const std::string abs = absolute(dir);
-        EXPECT_EQ(r.status, 43);
-        EXPECT_EQ(r.err, diagnostic(43, "file name specification error", 20, abs + "sub/water_sp0001.gjf"));
-        EXPECT_EQ(r.out, dialogue(3) + generating(1, 1, "sub/water_sp"));
-        EXPECT_EQ(read_file(dir / "sub"), "a file now\n");
-    }
-    {
-        SCOPED_TRACE("name longer than the system allows");
-        TempDir dir;
-        write_job(dir.path());
-        // "<cwd>/t.gjf" stays below PATH_MAX, "<cwd>/t0001.gjf" reaches it.
-        fs::path deep = fs::canonical(dir.path());
-        const std::size_t wanted = PATH_MAX - 8;
-        while (wanted - deep.string().size() > 402) deep /= std::string(200, 'd');
-        const std::size_t rest = wanted - deep.string().size() - 2;
-        deep /= std::string(rest / 2, 'd');
-        deep /= std::string(rest - rest / 2, 'e');
-        ASSERT_EQ(deep.string().size(), wanted);
-        fs::create_directories(deep);
-        write_file(deep / "t.gjf", template_text);
-        const std::string scan_path = fs::canonical(dir.path()).string() + "/" + std::string(scan_name);
-        const auto r = testsupport::run_program(deep, answers(scan_path, "t.gjf", "3", "p"));
-        EXPECT_EQ(r.status, 43);
-        EXPECT_EQ(r.err, diagnostic(43, "file name specification error", 20, deep.string() + "/t0001.gjf"));
-        EXPECT_EQ(r.out, dialogue(3) + generating(1, 1, "t"));
-    }
+// A point file's whole name grows past the system's limit (the working
+// directory is just short enough for the template).
+TEST(Faults, PointFileNameLongerThanTheSystemAllowsIsDiagnostic43) {
+    TempDir dir;
+    write_job(dir.path());
+    // "<cwd>/t.gjf" stays below PATH_MAX, "<cwd>/t0001.gjf" reaches it.
+    fs::path deep = fs::canonical(dir.path());
+    const std::size_t wanted = PATH_MAX - 8;
+    while (wanted - deep.string().size() > 402) deep /= std::string(200, 'd');
+    const std::size_t rest = wanted - deep.string().size() - 2;
+    deep /= std::string(rest / 2, 'd');
+    deep /= std::string(rest - rest / 2, 'e');
+    ASSERT_EQ(deep.string().size(), wanted);
+    fs::create_directories(deep);
+    write_file(deep / "t.gjf", template_text);
+    const std::string scan_path = fs::canonical(dir.path()).string() + "/" + std::string(scan_name);
+    const auto r = testsupport::run_program(deep, answers(scan_path, "t.gjf", "3", "p"));
+    EXPECT_EQ(r.status, 43);
+    EXPECT_EQ(r.err, diagnostic(43, "file name specification error", 20, deep.string() + "/t0001.gjf"));
+    EXPECT_EQ(r.out, dialogue(3) + generating(1, 1, "t"));
 }
 
 // The working directory removed after the template was read: a relative
@@ -255,95 +166,21 @@ TEST(Faults, OpensOfBadNamesAreDiagnostic43) {
     EXPECT_EQ(read_file(dir / "plain"), "text\n");
 }
 
-TEST(Faults, FailingStandardOutputIsDiagnostic38NotADeathBySignal) {
-    const std::string stdout_failure = diagnostic(38, "error during write", -1, "stdout");
-    {
-        SCOPED_TRACE("closed pipe from the start");
+// A FIFO without a writer passes the prompts' existence test; the open
+// refuses it at once, without waiting for a writer. (Devices: see
+// common_faults_test.cpp.)
+TEST(Faults, FifoAsInputIsDiagnostic30) {
+    for (const bool is_template : {false, true}) {
+        SCOPED_TRACE(is_template ? "template" : "scan output");
         TempDir dir;
         write_job(dir.path());
-        RunOptions options;
-        options.close_stdout = true;
-        const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"), options);
-        EXPECT_EQ(r.signal, 0);
-        EXPECT_EQ(r.status, 38);
-        EXPECT_EQ(r.err, stdout_failure);
-        EXPECT_EQ(point_files_in(dir.path()), 0);
-    }
-    {
-        SCOPED_TRACE("/dev/full");
-        TempDir dir;
-        write_job(dir.path());
-        RunOptions options;
-        options.stdout_file = "/dev/full";
-        const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"), options);
-        EXPECT_EQ(r.status, 38);
-        EXPECT_EQ(r.err, stdout_failure);
-    }
-    {
-        // The reader goes away while the prefix is asked: the files are
-        // written, the report of them fails.
-        SCOPED_TRACE("reader gone at the prefix prompt");
-        TempDir dir;
-        write_job(dir.path());
-        RunOptions options;
-        RunOptions::Stage stage{std::string(prefix_prompt), nullptr, "p\n", nullptr};
-        stage.then_close_stdout = true;
-        options.stages = {stage};
+        const std::string path = absolute(dir) + "odd";
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
         const auto r = testsupport::run_program(
-            dir.path(), std::string(scan_name) + "\n" + std::string(template_name) + "\n3\n", options);
-        EXPECT_EQ(r.signal, 0);
-        EXPECT_EQ(r.status, 38);
-        EXPECT_EQ(r.err, stdout_failure);
-        for (int k = 1; k <= 3; ++k) EXPECT_EQ(read_file(dir / ("water_sp" + number4(k) + ".gjf")), point_file(k));
-    }
-}
-
-TEST(Faults, UnusableStandardInputIsDiagnostic39) {
-    for (const bool closed : {false, true}) {
-        SCOPED_TRACE(closed ? "closed descriptor" : "a directory");
-        TempDir dir;
-        RunOptions options;
-        if (closed)
-            options.close_stdin = true;
-        else
-            options.stdin_file = dir.path();
-        const auto r = testsupport::run_program(dir.path(), "", options);
-        EXPECT_FALSE(r.timed_out);
-        EXPECT_EQ(r.status, 39);
-        EXPECT_EQ(r.err, diagnostic(39, "error during read", -4, "stdin"));
-        EXPECT_EQ(r.out, std::string(banner) + std::string(scan_prompt));
-    }
-}
-
-// A FIFO without a writer and a character device pass the prompts'
-// existence test; the open refuses them at once, without waiting for a
-// writer and without reading.
-TEST(Faults, FifoOrDeviceAsInputIsDiagnostic30) {
-    struct Case {
-        const char* what;
-        bool is_template;
-        bool fifo;  // otherwise /dev/zero
-    };
-    const Case cases[] = {
-        {"scan output FIFO", false, true},
-        {"template FIFO", true, true},
-        {"scan output /dev/zero", false, false},
-        {"template /dev/zero", true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        write_job(dir.path());
-        const std::string name = absolute(dir) + "odd";
-        if (c.fifo) {
-            ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
-        }
-        const std::string path = c.fifo ? name : "/dev/zero";
-        const auto r = testsupport::run_program(
-            dir.path(), c.is_template ? answers(scan_name, path, "3", "p") : answers(path, template_name, "3", "p"));
+            dir.path(), is_template ? answers(scan_name, path, "3", "p") : answers(path, template_name, "3", "p"));
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 30);
-        EXPECT_EQ(r.err, diagnostic(30, "open failure", c.is_template ? 11 : 10, path));
+        EXPECT_EQ(r.err, diagnostic(30, "open failure", is_template ? 11 : 10, path));
         EXPECT_EQ(point_files_in(dir.path()), 0);
     }
 }

@@ -1,6 +1,6 @@
 // Nothing the user owns is destroyed by a run: a point file never overwrites
-// an input or the run's own standard streams, two runs never write the same
-// point files at once,
+// the run's own standard streams (nor an input: common_faults_test.cpp), two
+// runs never write the same point files at once,
 // every signal, file size limit and memory shortage ends the run with its
 // message and whole files only, and a scan output cut while it is read is a
 // read failure. Each case runs the real program in a temporary directory and
@@ -188,51 +188,6 @@ RunOptions::Stage once(std::function<bool(int)> when, std::function<void(int)> a
 void set_limit(int pid, __rlimit_resource resource, rlim_t bytes) {
     const rlimit limit{bytes, bytes};
     ASSERT_EQ(::prlimit(pid, resource, &limit, nullptr), 0);
-}
-
-// A point file that is one of the inputs, by the same name, a symbolic or a
-// hard link, ends the run before the file is touched.
-TEST(Protection, PointFileThatIsAnInputEndsTheRunAndLeavesItUntouched) {
-    enum class Link { none, symbolic, hard };
-    struct Case {
-        const char* what;
-        std::string scan;
-        Link link;
-        bool to_template;  // the link leads to the template, not the scan output
-        int point;         // the point file that is an input
-    };
-    const Case cases[] = {
-        {"scan output named as the first point file", "sp0001.gjf", Link::none, false, 1},
-        {"symbolic link to the scan output", "scan.out", Link::symbolic, false, 2},
-        {"hard link to the scan output", "scan.out", Link::hard, false, 3},
-        {"symbolic link to the template", "scan.out", Link::symbolic, true, 2},
-        {"hard link to the template", "scan.out", Link::hard, true, 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        write_file(dir / c.scan, scan_output());
-        write_file(dir / "sp.gjf", template_text);
-        const std::string input = c.to_template ? "sp.gjf" : c.scan;
-        const std::string point = point_name("sp", c.point);
-        if (c.link == Link::symbolic) fs::create_symlink(input, dir / point);
-        if (c.link == Link::hard) fs::create_hard_link(dir / input, dir / point);
-
-        const auto r = testsupport::run_program(dir.path(), mode0_answers(c.scan, "sp.gjf"));
-        const std::string abs = absolute(dir);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "parvolite: " + abs + point + " is the same file as " +
-                             (c.to_template ? "the template " : "the scan output ") + abs + input +
-                             "; it was left untouched\n");
-        EXPECT_EQ(r.out, dialogue(0) + generating(1, c.point, "sp"));
-        EXPECT_EQ(read_file(dir / c.scan), scan_output());
-        EXPECT_EQ(read_file(dir / "sp.gjf"), template_text);
-        EXPECT_EQ(fs::is_symlink(dir / point), c.link == Link::symbolic);
-        if (c.link == Link::hard) {
-            EXPECT_EQ(fs::hard_link_count(dir / input), 2u);
-        }
-        expect_point_files(dir.path(), "sp", c.point - 1, c.point, water_point);
-    }
 }
 
 // The names of the entries in `dir`.

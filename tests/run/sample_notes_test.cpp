@@ -20,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace jobfixture;
 
-const fs::path samples = fs::path(PARVOLITE_SOURCE_DIR) / ".." / "shared" / "samples";
+// The real samples: the build's PARVOLITE_SAMPLES_DIR.
+const fs::path samples = PARVOLITE_SAMPLES_DIR;
 
 // Lines of standard error with "%s" for the scan output's full name and "%t"
 // for the template's.
@@ -190,7 +191,7 @@ std::string hex(std::uint64_t v) {
 class SampleNotes : public testing::TestWithParam<ScanCase> {};
 
 TEST_P(SampleNotes, AreExactlyTheNotesOfEachPairInEveryMode) {
-    if (!fs::is_directory(samples)) GTEST_SKIP() << "no samples at " << samples;
+    if (!fs::is_directory(samples)) GTEST_SKIP() << "no samples at " << samples << " (PARVOLITE_SAMPLES_DIR)";
     const ScanCase& s = GetParam();
     for (std::size_t t = 0; t < template_count; ++t) {
         const TemplateCase& tc = templates[t];

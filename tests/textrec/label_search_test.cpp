@@ -138,14 +138,20 @@ TEST_P(LabelSearch, LinesLongerThanTheBufferMatchLineByLineSearch) {
 TEST_P(LabelSearch, LabelAcrossTheBufferBoundary) {
     // The first line ends so that the label of the second line is cut by the
     // end of the first buffer at every place; the file may end just after it.
+    // A 0x1A byte near the boundary, in a line of its own or not, before or
+    // after the label, moves where the search changes hands.
     std::mt19937 rng(5);
     const std::string label = "Z-Matrix orientation:";
     for (std::size_t cut = 0; cut <= label.size() + 1; ++cut) {
-        for (int variant = 0; variant < 4; ++variant) {
+        for (int variant = 0; variant < 8; ++variant) {
             std::string bytes = std::string(big - cut - 1 - 3, 'p') + "\n   " + label;
             if (variant == 1) bytes += "\r\n";
             if (variant == 2) bytes += "\nnext\n";
             if (variant == 3) bytes = std::string(big - cut - 1, 'p') + "\n\x1A\r\n" + label + "\n";
+            if (variant == 4) bytes = std::string(big - cut - 2 - 3, 'p') + "\x1A\n   " + label + "\n";
+            if (variant == 5) bytes += "\x1A\n\x1A\n" + label + "\n";
+            if (variant == 6) bytes = std::string(big - cut - 1, 'p') + "\n\x1A" + label + "\n\x1A\n" + label;
+            if (variant == 7) bytes = label + "\n" + std::string(big - cut - 2, 'p') + "\n\x1A\n" + label + "\n";
             SCOPED_TRACE("cut " + std::to_string(cut) + " variant " + std::to_string(variant));
             search_against_model(GetParam(), bytes, label, rng);
             if (HasFatalFailure()) return;
@@ -182,6 +188,10 @@ TEST(LabelSearchTable, TrickyInputsMatchTheModel) {
         {"0x1a cr line before the label", "a\n\x1A\r\nZ-M\n\x1A\r\nZ-M"},
         {"0x1a cr cr is a line of text", "\x1A\r\r\nZ-M\n"},
         {"0x1a at the start of a longer line", "\x1AZ-M\nx\x1A\nZ-M\n"},
+        {"0x1a inside lines before the label", "a\x1A\n\x1A\x1A\n\x1A \nZ-M\n\x1A\n"},
+        {"0x1a after the label in its line", "Z-M\x1A\nZ-M\x1A\r\n\x1A\nZ-M\n"},
+        {"0x1a line right after the found line", "x\nZ-M\n\x1A\nZ-M\n\x1A\r"},
+        {"0x1a byte past the columns", "......\x1AZ-M\n\x1A\rZ-M\n"},
         {"0x1a last line without lf", "Z-M\n\x1A"},
         {"0x1a cr last line without lf", "Z-M\n\x1A\r"},
         {"label just inside and just past the columns", "   Z-M\n    Z-M\n.....Z-M\n"},

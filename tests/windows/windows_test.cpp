@@ -1,9 +1,9 @@
 // parvolite.exe under Wine, run from the Linux host: the README example and
 // the real samples give the Linux build's bytes, and the behaviour only
 // Windows has (drive letters and backslashes, "~\", the pause reading its
-// answer from redirected input, Ctrl+C, the same file through another name,
-// non-ASCII names, the system's path limit, the faults with a Windows
-// meaning) holds.
+// answer from redirected input, Ctrl+C, non-ASCII names, the system's path
+// limit) holds. The faults that mean the same on both systems are the Linux
+// build's own cases (run/common_faults_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@ using testsupport::TempDir;
 using testsupport::write_file;
 
 const fs::path linux_program = PARVOLITE_LINUX_PROGRAM;
-// CI puts a copy of the shared test data beside the clone.
-const fs::path samples_dir = examplesession::source_dir.parent_path() / "shared" / "samples";
+// The real samples: the build's PARVOLITE_SAMPLES_DIR.
+const fs::path samples_dir = PARVOLITE_SAMPLES_DIR;
 
 // The file of point k (1 to 3) of the water job in mode 3 with `prefix`.
 std::string mode3_point(int k, std::string_view prefix) {
@@ -104,7 +104,7 @@ class RealSample : public testing::TestWithParam<const char*> {};
 
 TEST_P(RealSample, GivesTheLinuxBuildsFiles) {
     const fs::path scan = samples_dir / "gaussian" / GetParam();
-    if (!fs::exists(scan)) GTEST_SKIP() << "no sample data at " << samples_dir;
+    if (!fs::exists(scan)) GTEST_SKIP() << "no sample " << scan << " (PARVOLITE_SAMPLES_DIR)";
     for (const char* tmpl : {"dvb_sp.gjf", "water_hf_solvent_smd.com"}) {
         SCOPED_TRACE(tmpl);
         const fs::path template_path = samples_dir / "templates" / tmpl;
@@ -252,43 +252,6 @@ TEST(WindowsInterrupt, CtrlCStopsTheGenerationAndRemovesTheUnfinishedFile) {
     EXPECT_TRUE(removed_one) << "every run stopped between two points";
 }
 
-// A point file that is an input, by the same name, a hard link or a
-// symbolic link (made on the host; Wine follows it), is left untouched.
-TEST(WindowsSameFile, PointFileThatIsAnInputEndsTheRun) {
-    enum class Link { none, symbolic, hard };
-    struct Case {
-        const char* what;
-        std::string scan;
-        Link link;
-        bool to_template;
-        int point;
-    };
-    const Case cases[] = {
-        {"scan output named as the first point file", "sp0001.gjf", Link::none, false, 1},
-        {"hard link to the scan output", "scan.out", Link::hard, false, 2},
-        {"hard link to the template", "scan.out", Link::hard, true, 3},
-        {"symbolic link to the scan output", "scan.out", Link::symbolic, false, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        write_file(dir / c.scan, scan_output());
-        write_file(dir / "sp.gjf", template_text);
-        const std::string input = c.to_template ? "sp.gjf" : c.scan;
-        const std::string point = "sp" + number4(c.point) + ".gjf";
-        if (c.link == Link::symbolic) fs::create_symlink(input, dir / point);
-        if (c.link == Link::hard) fs::create_hard_link(dir / input, dir / point);
-        const RunResult r = testsupport::run_program(dir.path(), answers(c.scan, "sp.gjf", "0", ""));
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "parvolite: " + program_name_for(dir / point) + " is the same file as " +
-                             (c.to_template ? "the template " : "the scan output ") + program_name_for(dir / input) +
-                             "; it was left untouched\n");
-        EXPECT_EQ(r.out, dialogue(0) + generating(1, c.point, "sp"));
-        EXPECT_EQ(read_file(dir / c.scan), scan_output());
-        EXPECT_EQ(read_file(dir / "sp.gjf"), template_text);
-    }
-}
-
 // A non-ASCII name in every answer: UTF-8 in, the same bytes in the names
 // made and in the files, whatever Wine's ANSI code page (1252) would do with
 // them.
@@ -325,73 +288,6 @@ TEST(WindowsNames, NamePastThePathLimitIsDiagnostic43) {
     EXPECT_EQ(r.status, 43);
     EXPECT_EQ(r.err, diagnostic(43, "file name specification error", 20, program_name_for(deep / "t0001.gjf")));
     EXPECT_EQ(r.out, dialogue(3) + generating(1, 1, "t"));
-}
-
-// Faults with a Windows meaning: the null device as an input (named as the
-// system names it), a standard output whose reader has gone (no SIGPIPE on
-// Windows: the write fails), a file where a folder is needed.
-TEST(WindowsFaults, TheNullDeviceAsAnInputIsDiagnostic30) {
-    TempDir dir;
-    write_job(dir.path());
-    const auto scan = testsupport::run_program(dir.path(), answers("NUL", template_name, "3", "p"));
-    EXPECT_EQ(scan.status, 30);
-    EXPECT_EQ(scan.err, diagnostic(30, "open failure", 10, "\\\\.\\NUL"));
-    const auto tmpl = testsupport::run_program(dir.path(), answers(scan_name, "nul", "3", "p"));
-    EXPECT_EQ(tmpl.status, 30);
-    EXPECT_EQ(tmpl.err, diagnostic(30, "open failure", 11, "\\\\.\\nul"));
-    EXPECT_FALSE(fs::exists(dir / "p0001.gjf"));
-}
-
-TEST(WindowsFaults, AStandardOutputWhoseReaderHasGoneIsDiagnostic38) {
-    const std::string stdout_failure = diagnostic(38, "error during write", -1, "stdout");
-    {
-        SCOPED_TRACE("closed from the start");
-        TempDir dir;
-        write_job(dir.path());
-        RunOptions options;
-        options.close_stdout = true;
-        const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"), options);
-        EXPECT_EQ(r.status, 38);
-        EXPECT_EQ(r.err, stdout_failure);
-        EXPECT_FALSE(fs::exists(dir / "water_sp0001.gjf"));
-    }
-    {
-        SCOPED_TRACE("reader gone at the prefix prompt");
-        TempDir dir;
-        write_job(dir.path());
-        RunOptions options;
-        RunOptions::Stage stage{std::string(prefix_prompt), nullptr, "p\n", nullptr};
-        stage.then_close_stdout = true;
-        options.stages = {stage};
-        const auto r = testsupport::run_program(
-            dir.path(), std::string(scan_name) + "\n" + std::string(template_name) + "\n3\n", options);
-        EXPECT_EQ(r.status, 38);
-        EXPECT_EQ(r.err, stdout_failure);
-        for (int k = 1; k <= 3; ++k)
-            EXPECT_EQ(read_file(dir / ("water_sp" + number4(k) + ".gjf")), mode3_point(k, "p"));
-    }
-}
-
-TEST(WindowsFaults, AFileWhereAFolderIsNeededIsDiagnostic43) {
-    TempDir dir;
-    write_file(dir / scan_name, scan_output());
-    fs::create_directory(dir / "sub");
-    write_file(dir / "sub" / template_name, template_text);
-    RunOptions options;
-    const fs::path d = dir.path();
-    options.stages = {{std::string(mode_prompt),
-                       [&](int) {
-                           fs::rename(d / "sub", d / "sub.old");
-                           write_file(d / "sub", "a file now\n");
-                       },
-                       "3\np\n", nullptr}};
-    const auto r = testsupport::run_program(
-        dir.path(), std::string(scan_name) + "\nsub\\" + std::string(template_name) + "\n", options);
-    EXPECT_EQ(r.status, 43);
-    EXPECT_EQ(r.err,
-              diagnostic(43, "file name specification error", 20, program_name_for(d / "sub" / "water_sp0001.gjf")));
-    EXPECT_EQ(r.out, dialogue(3) + generating(1, 1, "sub\\water_sp"));
-    EXPECT_EQ(read_file(dir / "sub"), "a file now\n");
 }
 
 }  // namespace
