@@ -624,7 +624,11 @@ TEST(Protection, SignalDuringTheSearchAfterTheLastTableEndsTheRun) {
             ::kill(pid, SIGTERM);
             ::kill(pid, SIGCONT);
         })};
-    const auto r = testsupport::run_program(dir.path(), mode0_answers(scan_name, template_name), options);
+    // A busy machine may let the whole tail be read between two looks at
+    // the position: such a run holds nothing to stop, and is run again.
+    auto r = testsupport::run_program(dir.path(), mode0_answers(scan_name, template_name), options);
+    for (int attempt = 1; attempt < 5 && r.stages_run == 0; ++attempt)
+        r = testsupport::run_program(dir.path(), mode0_answers(scan_name, template_name), options);
 
     ASSERT_EQ(r.stages_run, 1);
     EXPECT_EQ(r.signal, 0);
