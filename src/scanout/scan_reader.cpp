@@ -73,6 +73,81 @@ bool read_plain_row(std::string_view line, AtomRow& row) {
     return true;
 }
 
+// Gaussian's own atom row, written with 1X,I6,I11,I12,4X,3F12.6: 70 columns,
+// the integers right-aligned, the coordinates with six decimals. Where each
+// field starts with a blank the values are parted as the free-format reading
+// parts them, so reading them at their columns gives what it gives.
+constexpr std::size_t gaussian_row_width = 70;
+constexpr std::size_t integer_fields[][2] = {{1, 7}, {7, 18}, {18, 30}};  // [first, end) columns
+constexpr std::size_t coordinate_fields[] = {34, 46, 58};                 // first columns, 12 wide
+
+bool is_digit_at(const char* p) { return static_cast<unsigned>(*p - '0') < 10U; }
+
+// [blanks] [-] digits in [first, end), its first column a blank; at most
+// nine digits, so that it fits 32 bits.
+bool integer_field(const char* first, const char* end, std::int32_t& value) {
+    const char* p = end;
+    std::int32_t v = 0;
+    std::int32_t scale = 1;
+    while (p > first + 1 && is_digit_at(p - 1) && scale <= 100000000) {
+        --p;
+        v += (*p - '0') * scale;
+        scale *= 10;
+    }
+    if (p == end) return false;
+    if (p[-1] == '-') {
+        v = -v;
+        --p;
+    }
+    for (const char* q = first; q < p; ++q)
+        if (*q != ' ') return false;
+    value = v;
+    return true;
+}
+
+// A blank, then [blanks] [-] digits in the next four columns, a point and six
+// decimals: the nearest double to it, as one division of exact doubles gives.
+bool coordinate_field(const char* first, double& value) {
+    if (first[0] != ' ' || first[5] != '.') return false;
+    std::uint32_t decimals = 0;
+    for (int k = 6; k < 12; ++k) {
+        if (!is_digit_at(first + k)) return false;
+        decimals = decimals * 10 + static_cast<std::uint32_t>(first[k] - '0');
+    }
+    int k = 4;
+    std::uint32_t whole = 0;
+    std::uint32_t scale = 1;
+    for (; k > 0 && is_digit_at(first + k); --k) {
+        whole += static_cast<std::uint32_t>(first[k] - '0') * scale;
+        scale *= 10;
+    }
+    if (k == 4) return false;
+    const bool negative = k > 0 && first[k] == '-';
+    if (negative) --k;
+    for (; k > 0; --k)
+        if (first[k] != ' ') return false;
+    const double magnitude = static_cast<double>(std::uint64_t{whole} * 1000000 + decimals) / 1e6;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+bool read_gaussian_row(std::string_view line, AtomRow& row) {
+    if (line.size() != gaussian_row_width) return false;
+    const char* const p = line.data();
+    if (p[0] != ' ' || p[30] != ' ' || p[31] != ' ' || p[32] != ' ' || p[33] != ' ') return false;
+    std::int32_t integers[3];
+    for (int k = 0; k < 3; ++k)
+        if (!integer_field(p + integer_fields[k][0], p + integer_fields[k][1], integers[k])) return false;
+    double reals[3];
+    for (int k = 0; k < 3; ++k)
+        if (!coordinate_field(p + coordinate_fields[k], reals[k])) return false;
+    row.IELE = integers[1];
+    row.x = reals[0];
+    row.y = reals[1];
+    row.z = reals[2];
+    return true;
+}
+
 }  // namespace
 
 int loclabel(textrec::LineReader& file, std::string_view label) {
@@ -118,7 +193,7 @@ AtomRow next_atom_row(textrec::LineReader& file) {
         AtomRow row;
         if (line.kind == textrec::LineKind::end) file.fail(textrec::diag::end_of_file);
         if (line.kind == textrec::LineKind::failed) file.fail(textrec::diag::read_error);
-        if (!line.cut && read_plain_row(line.text, row)) return row;
+        if (!line.cut && (read_gaussian_row(line.text, row) || read_plain_row(line.text, row))) return row;
         // Any other line is the free-format reading's, from its start.
         file.stepback();
     }
