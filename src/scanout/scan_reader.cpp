@@ -1,5 +1,7 @@
 #include "scanout/scan_reader.hpp"
 
+#include <cstring>
+
 #include "textrec/failure.hpp"
 #include "textrec/fast_paths.hpp"
 #include "textrec/fixed_text.hpp"
@@ -99,8 +101,9 @@ bool integer_field(const char* first, const char* end, std::int32_t& value) {
         v = -v;
         --p;
     }
-    for (const char* q = first; q < p; ++q)
-        if (*q != ' ') return false;
+    // The rest of the field, at most 11 columns, must be blank.
+    static constexpr char blanks[] = "            ";
+    if (std::memcmp(first, blanks, static_cast<std::size_t>(p - first)) != 0) return false;
     value = v;
     return true;
 }
