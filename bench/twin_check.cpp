@@ -1,7 +1,7 @@
 // The fast paths against their plain twins over many millions of inputs,
 // longer than a test may take: the coordinate field, atom rows and geometry
-// lines. Prints what it compared and every mismatch (the first few), and
-// exits with 1 when there was one.
+// lines. Prints what it compared, the first mismatches of each kind and
+// their count, and exits with 1 when there was one.
 //
 //   twin_check [MILLIONS]   (default 10: that many million of each)
 
@@ -24,9 +24,11 @@
 
 namespace {
 
-long mismatches = 0;
+long mismatches = 0;  // of the kind being compared
+long all_mismatches = 0;
 
 void report_mismatch(const char* what, const std::string& input, const std::string& fast, const std::string& plain) {
+    ++all_mismatches;
     if (++mismatches <= 10)
         std::printf("MISMATCH %s: %s\n  fast  \"%s\"\n  plain \"%s\"\n", what, input.c_str(), fast.c_str(),
                     plain.c_str());
@@ -69,7 +71,7 @@ void check_fields(long n, std::mt19937_64& rng) {
             report_mismatch("coordinate field", shown, std::string(fast, 12), std::string(plain, 12));
         }
     }
-    std::printf("coordinate fields: %ld values\n", n);
+    std::printf("coordinate fields: %ld values, %ld mismatches\n", n, mismatches);
 }
 
 std::string gaussian_row(std::mt19937_64& rng) {
@@ -110,7 +112,8 @@ void check_rows(long n, std::mt19937_64& rng) {
             report_mismatch("atom row", "\"" + bytes + "\"", shown, wanted);
         }
     }
-    std::printf("atom rows: %ld rows (%ld with bytes changed, %ld read without a failure)\n", n, changed, read);
+    std::printf("atom rows: %ld rows (%ld with bytes changed, %ld read without a failure), %ld mismatches\n", n,
+                changed, read, mismatches);
 }
 
 void check_lines(long n, std::mt19937_64& rng) {
@@ -133,9 +136,10 @@ void check_lines(long n, std::mt19937_64& rng) {
             a.closefile();
             b.closefile();
         }
-        if (fast != plain) report_mismatch("geometry lines", "a batch of rows", fast.substr(0, 80), plain.substr(0, 80));
+        if (fast != plain)
+            report_mismatch("geometry lines", "a batch of rows", fast.substr(0, 80), plain.substr(0, 80));
     }
-    std::printf("geometry lines: %ld lines\n", n);
+    std::printf("geometry lines: %ld lines, %ld mismatches\n", n, mismatches);
 }
 
 }  // namespace
@@ -147,9 +151,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::mt19937_64 rng(20261225);
-    check_fields(millions * 1000000, rng);
-    check_rows(millions * 1000000, rng);
-    check_lines(millions * 1000000, rng);
-    std::printf("%ld mismatches\n", mismatches);
-    return mismatches == 0 ? 0 : 1;
+    for (void (*check)(long, std::mt19937_64&) : {check_fields, check_rows, check_lines}) {
+        mismatches = 0;
+        check(millions * 1000000, rng);
+    }
+    return all_mismatches == 0 ? 0 : 1;
 }
