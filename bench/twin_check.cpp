@@ -74,21 +74,34 @@ void check_fields(long n, std::mt19937_64& rng) {
     std::printf("coordinate fields: %ld values, %ld mismatches\n", n, mismatches);
 }
 
+// A coordinate as tables have them: up to 1000 either way, near the axes,
+// and zeros of either sign (printed -0.000000 too).
+double row_coordinate(std::mt19937_64& rng) {
+    const double sign = rng() % 2 == 0 ? 1.0 : -1.0;
+    switch (rng() % 4) {
+        case 0: return std::uniform_real_distribution<double>(-1000.0, 1000.0)(rng);
+        case 1: return std::uniform_real_distribution<double>(-10.0, 10.0)(rng);
+        case 2: return sign * static_cast<double>(rng() % 3) * 2e-7;
+        default: return std::uniform_real_distribution<double>(-100.0, 100.0)(rng);
+    }
+}
+
 std::string gaussian_row(std::mt19937_64& rng) {
-    std::uniform_real_distribution<double> coordinate(-1000.0, 1000.0);
     char line[128];
-    std::snprintf(line, sizeof line, " %6d %10d %11d    %12.6f%12.6f%12.6f", static_cast<int>(rng() % 1000000),
-                  static_cast<int>(rng() % 130) - 1, static_cast<int>(rng() % 3), coordinate(rng), coordinate(rng),
-                  coordinate(rng));
+    std::snprintf(line, sizeof line, " %6d %10d %11d    %12.6f%12.6f%12.6f", static_cast<int>(rng() % 100000),
+                  static_cast<int>(rng() % 130) - 1, static_cast<int>(rng() % 3), row_coordinate(rng),
+                  row_coordinate(rng), row_coordinate(rng));
     return line;
 }
 
 // Gaussian's rows, and one in four with one or two bytes changed to a
 // character that matters to either reading; then the line after the row.
+// Each row read is also written as a geometry line both ways.
 void check_rows(long n, std::mt19937_64& rng) {
     static const std::string characters = " -+.0123456789\t,/*'\"eDqx\r\x1a\n";
     long changed = 0;
     long read = 0;
+    long printed = 0;
     for (long i = 0; i < n; ++i) {
         std::string bytes = gaussian_row(rng);
         if (i % 4 == 0) {
@@ -102,6 +115,20 @@ void check_rows(long n, std::mt19937_64& rng) {
             testsupport::row_outcome(bytes, textrec::LineReader::file_buffer_size, testsupport::free_format_row);
         const testsupport::RowOutcome got = testsupport::row_outcome(bytes, buffer, scanout::next_atom_row);
         read += want.failure == 0 ? 1 : 0;
+        if (got == want && want.failure == 0) {
+            // The line of the row as read fast (from its printed coordinates,
+            // where it has them) against the plain line of the values.
+            std::string fast;
+            std::string plain;
+            textrec::LineWriter a = textrec::LineWriter::to_memory(&fast, 20, "fast");
+            textrec::LineWriter b = textrec::LineWriter::to_memory(&plain, 20, "plain");
+            generate::write_geometry_line(a, got.row);
+            generate::write_geometry_line_plain(b, want.row);
+            a.closefile();
+            b.closefile();
+            printed += got.row.has_printed ? 1 : 0;
+            if (fast != plain) report_mismatch("line of a row", "\"" + bytes + "\"", fast, plain);
+        }
         if (!(got == want)) {
             char shown[160];
             std::snprintf(shown, sizeof shown, "IELE %d x %.17g y %.17g z %.17g failure %d", got.row.IELE, got.row.x,
@@ -112,8 +139,10 @@ void check_rows(long n, std::mt19937_64& rng) {
             report_mismatch("atom row", "\"" + bytes + "\"", shown, wanted);
         }
     }
-    std::printf("atom rows: %ld rows (%ld with bytes changed, %ld read without a failure), %ld mismatches\n", n,
-                changed, read, mismatches);
+    std::printf(
+        "atom rows and their lines: %ld rows (%ld with bytes changed, %ld read, %ld of them at their columns), "
+        "%ld mismatches\n",
+        n, changed, read, printed, mismatches);
 }
 
 void check_lines(long n, std::mt19937_64& rng) {

@@ -84,6 +84,8 @@ bool read_gaussian_row(std::string_view line, AtomRow& row) {
     row.x = reals[0];
     row.y = reals[1];
     row.z = reals[2];
+    row.has_printed = true;
+    std::memcpy(row.printed, p + coordinate_fields[0], sizeof row.printed);
     return true;
 }
 

@@ -105,6 +105,21 @@ int format_fixed_point(char* out, double value, int w, int d) {
     return format_fixed_point_plain(out, value, w, d);
 }
 
+bool coordinate_field_from_print(char* out, const char* printed) {
+    if (printed[0] != ' ' || printed[1] != ' ') return false;
+    int first = 2;
+    while (printed[first] == ' ') ++first;
+    const bool negative = printed[first] == '-';
+    const int digit = negative ? first + 1 : first;
+    if (printed[digit] == '0' && printed[digit + 1] != '.') return false;
+    std::memcpy(out, printed + 2, 10);
+    out[10] = '0';
+    out[11] = '0';
+    // A negative zero is written as zero, without its sign.
+    if (negative && digit == 4 && std::memcmp(printed + 4, "0.000000", 8) == 0) out[first - 2] = ' ';
+    return true;
+}
+
 int format_fixed_point_plain(char* out, double value, int w, int d) {
     if (std::isnan(value)) return right_align(out, "NaN", 3, w);
     if (std::isinf(value)) return value < 0 ? right_align(out, "-Infinity", 9, w) : right_align(out, "Infinity", 8, w);

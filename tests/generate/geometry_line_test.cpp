@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "scanout/scan_reader.hpp"
 #include "textrec/failure.hpp"
+#include "textrec/line_reader.hpp"
 #include "textrec/line_writer.hpp"
 
 namespace {
@@ -48,6 +50,25 @@ TEST(GeometryLine, OneBufferGivesTheLayoutsLine) {
               "C     0.00000000  0.00000000  1.78361000\n"
               "H     1.02853200  0.00000000 -0.34329000\n");
     EXPECT_EQ(lines(generate::write_geometry_line, rows), want);
+}
+
+// Rows read at Gaussian's columns bring their printed coordinates, from
+// which the fast line is built: it must be the line of the values read.
+TEST(GeometryLine, PrintedCoordinatesGiveTheLineOfTheirValues) {
+    const char* const coordinates[] = {"   -1.514406", "   -0.000000", "    0.000000", "  -10.000000",
+                                       "  -99.999999", "  999.999999", "  007.000000", "  -00.000000",
+                                       " -100.000000", " 1000.000000", "   -0.000001", "    0.500000"};
+    std::string scan;
+    for (const char* x : coordinates)
+        for (const char* y : {"    1.000000", "   -0.000000"})
+            scan += std::string("      1          6           0    ") + x + y + coordinates[1] + "\n";
+    textrec::LineReader file = textrec::LineReader::from_memory(scan, 10, "scan.out");
+    std::vector<AtomRow> rows;
+    for (std::size_t i = 0; i < std::size(coordinates) * 2; ++i) {
+        rows.push_back(scanout::next_atom_row(file));
+        EXPECT_TRUE(rows.back().has_printed) << i;
+    }
+    EXPECT_EQ(lines(generate::write_geometry_line, rows), lines(generate::write_geometry_line_plain, rows));
 }
 
 TEST(GeometryLine, AClosedFileTakesNoLine) {

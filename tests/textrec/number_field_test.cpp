@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -187,6 +188,43 @@ TEST(NumberField, CoordinateFieldEqualsItsPlainTwin) {
             ADD_FAILURE() << testing::PrintToString(value) << ": \"" << fixed_point(value) << "\", twin \""
                           << twin(value) << '"';
             if (++mismatches == 10) return;
+        }
+    }
+}
+
+// A value printed with six decimals gives its field from its text; where it
+// does, the field is the plain one of the value read from that text.
+TEST(NumberField, CoordinateFieldFromPrintEqualsItsPlainTwin) {
+    struct Case {
+        const char* printed;  // 12 columns
+        bool from_text;
+    };
+    const Case cases[] = {
+        {"   -1.514406", true},  {"    0.000000", true},  {"   -0.000000", true}, {"   -0.000001", true},
+        {"  -10.000000", true},  {"  -99.999999", true},  {"  999.999999", true}, {"  100.000000", true},
+        {"    9.500000", true},  {"   10.000005", true},  {"  -20.000000", true}, {" -100.000000", false},
+        {" 1000.000000", false}, {"  007.000000", false}, {"   -0.500000", true}, {"  -00.000000", false},
+        {"  010.000000", false}, {"   00.000000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printed);
+        char out[12];
+        const bool taken = textrec::coordinate_field_from_print(out, c.printed);
+        EXPECT_EQ(taken, c.from_text);
+        if (taken) {
+            EXPECT_EQ(std::string(out, 12), fixed_point(std::strtod(c.printed, nullptr)));
+        }
+    }
+    // Every sign and count of whole digits the rows bring.
+    std::mt19937_64 rng(612);
+    for (int i = 0; i < 100000; ++i) {
+        const double value = static_cast<double>(static_cast<std::int64_t>(rng() % 2'000'000'000) - 1'000'000'000) /
+                             std::pow(10.0, 6 + static_cast<int>(rng() % 4));
+        char printed[32];
+        std::snprintf(printed, sizeof printed, "%12.6f", value);
+        char out[12];
+        if (textrec::coordinate_field_from_print(out, printed)) {
+            ASSERT_EQ(std::string(out, 12), fixed_point(std::strtod(printed, nullptr))) << printed;
         }
     }
 }
