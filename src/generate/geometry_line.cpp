@@ -30,12 +30,14 @@ void write_geometry_line(textrec::LineWriter& out, const scanout::AtomRow& row) 
     std::memcpy(line, symbol.data(), 2);
     std::memset(line + 2, ' ', symbol_gap);
     char* field = line + 2 + symbol_gap;
-    const double values[] = {row.x, row.y, row.z};
-    for (int k = 0; k < 3; ++k, field += coordinate_width) {
+    const char* printed = row.printed;
+    for (const double v : {row.x, row.y, row.z}) {
         // A coordinate read as printed with six decimals is that text with two
         // zeros; any other is rounded to its field.
-        if (!row.has_printed || !textrec::coordinate_field_from_print(field, row.printed + k * coordinate_width))
-            textrec::format_fixed_point(field, values[k], coordinate_width, coordinate_decimals);
+        if (!row.has_printed || !textrec::coordinate_field_from_print(field, printed))
+            textrec::format_fixed_point(field, v, coordinate_width, coordinate_decimals);
+        field += coordinate_width;
+        printed += coordinate_width;
     }
     out.check_writable();
     out.append({line, sizeof line});

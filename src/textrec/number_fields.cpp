@@ -29,7 +29,7 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-void put_pair(char* out, std::uint32_t v) { std::memcpy(out, digit_pairs + 2 * v, 2); }
+void put_pair(char* out, std::uint32_t v) { std::memcpy(out, digit_pairs + std::size_t{2} * v, 2); }
 
 // The field of width 12 with 8 decimals, every coordinate's, from the exact
 // binary value in integer arithmetic: |value| = mantissa * 2^-shift, so
