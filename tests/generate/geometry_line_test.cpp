@@ -14,6 +14,7 @@
 
 #include "scanout/scan_reader.hpp"
 #include "textrec/failure.hpp"
+#include "textrec/fast_paths.hpp"
 #include "textrec/line_reader.hpp"
 #include "textrec/line_writer.hpp"
 
@@ -66,7 +67,8 @@ TEST(GeometryLine, PrintedCoordinatesGiveTheLineOfTheirValues) {
     std::vector<AtomRow> rows;
     for (std::size_t i = 0; i < std::size(coordinates) * 2; ++i) {
         rows.push_back(scanout::next_atom_row(file));
-        EXPECT_TRUE(rows.back().has_printed) << i;
+        // The plain reading brings no printed text.
+        EXPECT_EQ(rows.back().has_printed, textrec::use_fast_paths) << i;
     }
     EXPECT_EQ(lines(generate::write_geometry_line, rows), lines(generate::write_geometry_line_plain, rows));
 }
