@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "generate/elements.hpp"
+#include "generate/geometry_line.hpp"
 #include "scanout/scan_reader.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/layout.hpp"
@@ -12,9 +12,7 @@ namespace generate {
 
 namespace {
 
-using textrec::fixed_point;
 using textrec::line_break;
-using textrec::skip;
 using textrec::text;
 
 textrec::Element number(std::int32_t point) {
@@ -36,9 +34,6 @@ void format_point_name(textrec::FixedText<W>& field, std::string_view STDINPUTFI
 
 constexpr std::size_t point_name_columns = 200;
 constexpr std::size_t extension_length = 4;
-
-constexpr int coordinate_width = 12;
-constexpr int coordinate_decimals = 8;
 
 // Ends the generation for a noted signal. Inside a point the loop adds the
 // file being written.
@@ -79,10 +74,7 @@ void write_point(textrec::LineWriter& out, textrec::LineReader& scan, const Gene
     for (std::int32_t written = 0; written < NATM;) {
         const scanout::AtomRow row = scanout::next_atom_row(scan);
         if (row.IELE == scanout::dummy_centre) continue;
-        textrec::writeline(
-            out, {text(element_symbol(row.IELE)), skip(2), fixed_point(row.x, coordinate_width, coordinate_decimals),
-                  fixed_point(row.y, coordinate_width, coordinate_decimals),
-                  fixed_point(row.z, coordinate_width, coordinate_decimals)});
+        write_geometry_line(out, row);
         ++written;
         stop_if_interrupted();
     }

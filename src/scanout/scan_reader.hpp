@@ -47,6 +47,11 @@ struct AtomRow {
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
+    // For a row read at Gaussian's columns: x, y and z as printed there, 12
+    // columns each with six decimals, which the coordinate fields may be
+    // built from (textrec::coordinate_field_from_print).
+    bool has_printed = false;
+    char printed[36] = {};
 };
 
 // Reads the next atom row: centre number, atomic number, atomic type, x, y, z.

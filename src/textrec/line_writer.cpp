@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "failure.hpp"
+#include "fast_paths.hpp"
 #include "names.hpp"
 
 namespace textrec {
@@ -16,22 +17,31 @@ LineWriter LineWriter::openreplace(std::string_view path, int unit, std::span<co
     auto buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
     std::string name = resolve_name(path);
     if (name.empty()) throw IoFailure(diag::name_error, unit, name);
-    const platform::Opened opened = platform::open_for_writing(name);
+    // The fast open first tries to make the file: one the open made is new
+    // and empty, so it is none of the inputs and has nothing to empty. Any
+    // other file, and every file of the plain open, is looked at first.
+    const platform::Opened opened =
+        use_fast_paths ? platform::open_or_create_for_writing(name) : platform::open_for_writing(name);
     if (opened.fault != platform::Fault::none) throw IoFailure(open_diagnostic(opened.fault), unit, name);
     auto sink = std::make_unique<FileSink>(opened.handle, name);
-    // Opened without emptying it, so that it can be told apart from the
-    // inputs first: the one system call also says whether to empty it.
-    const std::optional<platform::FileFacts> facts = platform::file_facts(opened.handle);
-    if (!facts) throw IoFailure(diag::open_failure, unit, name);
-    for (const KeptFile& k : kept) {
-        if (facts->id.known && facts->id == k.id) throw SameAsKeptFile{name, k.description};
+    // What the open made is a regular file.
+    bool regular = true;
+    if (!opened.created) {
+        // Opened without emptying it, so that it can be told apart from the
+        // inputs first: the one system call also says whether to empty it.
+        const std::optional<platform::FileFacts> facts = platform::file_facts(opened.handle);
+        if (!facts) throw IoFailure(diag::open_failure, unit, name);
+        for (const KeptFile& k : kept) {
+            if (facts->id.known && facts->id == k.id) throw SameAsKeptFile{name, k.description};
+        }
+        // A FIFO or device has nothing to empty, and an empty file needs no call.
+        if (!opened.read_only && facts->regular && facts->size > 0 && !platform::truncate_file(opened.handle, 0))
+            throw IoFailure(diag::open_failure, unit, name);
+        regular = facts->regular;
     }
-    // A FIFO or device has nothing to empty, and an empty file needs no call.
-    if (!opened.read_only && facts->regular && facts->size > 0 && !platform::truncate_file(opened.handle, 0))
-        throw IoFailure(diag::open_failure, unit, name);
     LineWriter writer(std::move(sink), std::move(buffer), buffer_size, unit, std::move(name));
     writer.read_only_ = opened.read_only;
-    writer.regular_ = facts->regular;
+    writer.regular_ = regular;
     return writer;
 }
 

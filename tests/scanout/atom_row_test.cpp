@@ -122,6 +122,46 @@ TEST(AtomRow, ReadsAsTheFreeFormatReadingDoes) {
     }
 }
 
+// Rows in Gaussian's own 70 columns, which are read at their columns: values
+// that fill a field, glue to the one before or stand one column off must
+// read as the free-format reading reads them (or fail as it does).
+TEST(AtomRow, GaussiansColumnsReadAsTheFreeFormatReadingDoes) {
+    const std::string next = "\n ------\n";
+    const std::string row = gaussian_row(2, 8, -1.514406, -0.149062, 2.857622);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"the usual row", row},
+        {"zeros and negative zeros", gaussian_row(1, 6, 0.0, -0.0, -0.000001)},
+        {"widest values with a blank before them", gaussian_row(99999, -1, 999.999999, -999.999999, 1000.0)},
+        {"a value that fills its field", gaussian_row(3, 1, -1000.5, 1.0, 2.0)},
+        {"a six-digit centre number", gaussian_row(123456, 1, 1.0, 2.0, 3.0)},
+        {"nine- and ten-digit integers", "      1  123456789  2147483647        1.000000    2.000000    3.000000"},
+        {"an atomic number glued to the centre",
+         " 12345612345678901           0        1.000000    2.000000    3.000000"},
+        {"a sign alone", "      1          -           0        1.000000    2.000000    3.000000"},
+        {"a plus sign", "      1         +6           0        1.000000    2.000000    3.000000"},
+        {"a coordinate one column to the left",
+         "      1          6           0       1.0000000    2.000000    3.000000"},
+        {"a point in the wrong column", "      1          6           0        10.00000    2.000000    3.000000"},
+        {"a blank inside a coordinate", "      1          6           0        1.0 0000    2.000000    3.000000"},
+        {"a blank inside an integer", "      1        1 6           0        1.000000    2.000000    3.000000"},
+        {"text in the gap before x", "      1          6           0   x    1.000000    2.000000    3.000000"},
+        {"a tab in the gap before x", "      1          6           0  \t     1.000000    2.000000    3.000000"},
+        {"a digit in the first column", "1     1          6           0        1.000000    2.000000    3.000000"},
+        {"one column more", row + " "},
+        {"one column more with a value", row + "7"},
+        {"one column less", row.substr(0, 69)},
+        {"CRLF", row + "\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        checked(c.bytes + next);
+    }
+}
+
 // Gaussian's rows (values below 1000, so that blanks part them) with one
 // byte changed to a character that matters to either reading, and sometimes
 // a second line for a row that runs short.

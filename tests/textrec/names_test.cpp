@@ -248,6 +248,30 @@ TEST(OpenReplace, CreatesWithTheUmaskAndEmptiesAnExistingFile) {
     EXPECT_EQ(testsupport::read_file(existing), "new\n");
 }
 
+// A name that is a symbolic link is written through, whether its target
+// exists (emptied first) or not (made); the link stays a link.
+TEST(OpenReplace, WritesThroughSymbolicLinks) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        bool target_exists;
+    };
+    const Case cases[] = {{"a link to a file", true}, {"a dangling link", false}};
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = dir / ("target" + std::to_string(i));
+        const fs::path link = dir / ("link" + std::to_string(i++));
+        if (c.target_exists) testsupport::write_file(target, "old line 1\nold line 2\n");
+        fs::create_symlink(target, link);
+        auto f = LineWriter::openreplace(link.string(), 42);
+        textrec::writeline(f, {textrec::text("new")});
+        f.closefile();
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(testsupport::read_file(target), "new\n");
+    }
+}
+
 TEST(OpenReplace, ReadOnlyFileOpensUnchangedAndTheFirstWriteIs47) {
     TempDir dir;
     fs::permissions(dir.path(), fs::perms(0755));
