@@ -202,11 +202,8 @@ std::optional<UnfinishedFile> LineWriter::abandon() {
 }
 
 std::optional<UnfinishedFile> LineWriter::keep_unfinished() {
-    if (read_only_) {
-        release();
-        return std::nullopt;
-    }
     release();
+    if (read_only_) return std::nullopt;
     return UnfinishedFile{name_, UnfinishedFile::Fate::kept, {}, not_cut_because_};
 }
 
