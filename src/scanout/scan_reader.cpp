@@ -1,5 +1,7 @@
 #include "scanout/scan_reader.hpp"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "textrec/failure.hpp"
@@ -21,6 +23,43 @@ constexpr std::size_t coordinate_fields[] = {34, 46, 58};                 // fir
 
 bool is_digit(char c) { return static_cast<unsigned>(c - '0') < 10U; }
 
+// The columns are looked at eight at a time, as one word whose lowest byte is
+// the leftmost column.
+std::uint64_t word_at(const char* p) {
+    std::uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&w, p, sizeof w);
+    } else {
+        for (int k = 7; k >= 0; --k) w = w << 8 | static_cast<unsigned char>(p[k]);
+    }
+    return w;
+}
+
+constexpr std::uint64_t each_byte(std::uint8_t b) { return 0x0101010101010101ULL * b; }
+constexpr std::uint64_t blank_word = each_byte(' ');
+
+// The high bit of every byte of w that is not a decimal digit. No byte's sum
+// carries into the next, whatever the bytes.
+std::uint64_t non_digits(std::uint64_t w) {
+    const std::uint64_t x = w ^ each_byte('0');
+    return (((x & each_byte(0x7F)) + each_byte(0x76)) | x) & each_byte(0x80);
+}
+
+// The value of eight digits, the leftmost in the lowest byte; a zero byte
+// counts as the digit 0. Pairs, then fours, then the eight are joined.
+std::uint32_t eight_digit_value(std::uint64_t digits) {
+    std::uint64_t v = digits & each_byte(0x0F);
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+    return static_cast<std::uint32_t>((v * 10000 + (v >> 32)) & 0xFFFFFFFFULL);
+}
+
+// Whether the n columns from p, at most 16 and all inside the row, are blank.
+bool blank_columns(const char* p, std::size_t n) {
+    if (n >= 8) return word_at(p) == blank_word && word_at(p + n - 8) == blank_word;
+    return n == 0 || ((word_at(p) ^ blank_word) << (64 - 8 * n)) == 0;
+}
+
 // [blanks] [-] digits in [first, end), its first column a blank; at most
 // nine digits, so that it fits 32 bits.
 bool integer_field(const char* first, const char* end, std::int32_t& value) {
@@ -38,8 +77,7 @@ bool integer_field(const char* first, const char* end, std::int32_t& value) {
         --p;
     }
     // The rest of the field, at most 11 columns, must be blank.
-    static constexpr char blanks[] = "            ";
-    if (std::memcmp(first, blanks, static_cast<std::size_t>(p - first)) != 0) return false;
+    if (!blank_columns(first, static_cast<std::size_t>(p - first))) return false;
     value = v;
     return true;
 }
@@ -47,20 +85,20 @@ bool integer_field(const char* first, const char* end, std::int32_t& value) {
 // A blank, then [blanks] [-] digits in the next four columns, a point and six
 // decimals: the nearest double to it, as one division of exact doubles gives.
 bool coordinate_field(const char* first, double& value) {
-    if (first[0] != ' ' || first[5] != '.') return false;
-    std::uint32_t decimals = 0;
-    for (int k = 6; k < 12; ++k) {
-        if (!is_digit(first[k])) return false;
-        decimals = decimals * 10 + static_cast<std::uint32_t>(first[k] - '0');
-    }
-    int k = 4;
-    std::uint32_t whole = 0;
-    std::uint32_t scale = 1;
+    // Columns 4 to 11: the last whole digit, the point, the six decimals.
+    const std::uint64_t tail = word_at(first + 4);
+    constexpr std::uint64_t point_byte = 0xFF00;
+    if (first[0] != ' ' || (non_digits(tail) & ~point_byte) != 0 || (tail & point_byte) != std::uint64_t{'.'} << 8)
+        return false;
+    const std::uint32_t decimals = eight_digit_value(tail & ~(point_byte | 0xFF));
+    // The rest of the whole part, then [-], then blanks.
+    std::uint32_t whole = static_cast<std::uint32_t>(first[4] - '0');
+    std::uint32_t scale = 10;
+    int k = 3;
     for (; k > 0 && is_digit(first[k]); --k) {
         whole += static_cast<std::uint32_t>(first[k] - '0') * scale;
         scale *= 10;
     }
-    if (k == 4) return false;
     const bool negative = k > 0 && first[k] == '-';
     if (negative) --k;
     for (; k > 0; --k)
@@ -129,16 +167,17 @@ bool next_block(textrec::LineReader& file) {
 }
 
 AtomRow next_atom_row(textrec::LineReader& file) {
+    // One row for both readings, built where the caller receives it (a
+    // Gaussian row is filled in only once read whole).
+    AtomRow row;
     if (textrec::use_fast_paths) {
         const textrec::Line line = file.next_line();
-        AtomRow row;
         if (line.kind == textrec::LineKind::end) file.fail(textrec::diag::end_of_file);
         if (line.kind == textrec::LineKind::failed) file.fail(textrec::diag::read_error);
         if (!line.cut && read_gaussian_row(line.text, row)) return row;
         // Any other line is the free-format reading's, from its start.
         file.stepback();
     }
-    AtomRow row;
     std::int32_t unused = 0;
     textrec::freeread(file, {textrec::into(unused), textrec::into(row.IELE), textrec::into(unused),
                              textrec::into(row.x), textrec::into(row.y), textrec::into(row.z)});

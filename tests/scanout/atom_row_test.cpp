@@ -167,7 +167,9 @@ TEST(AtomRow, GaussiansColumnsReadAsTheFreeFormatReadingDoes) {
 // a second line for a row that runs short.
 TEST(AtomRow, AgreesOnRowsWithOneByteChanged) {
     std::mt19937_64 rng(20261222u);
-    const std::string characters = " -+.0123456789\t,/*'\"eDqx\r\x1a\n";
+    // With the bytes either side of the digits, and digits with the high bit
+    // set, which a reading eight columns at a time must still tell apart.
+    const std::string characters = " -+.0123456789\t,/*'\"eDqx\r\x1a\n:\xb0\xb9\xff";
     std::uniform_real_distribution<double> coordinate(-1000.0, 1000.0);
     int read = 0;
     for (int n = 0; n < 4000 && !testing::Test::HasFailure(); ++n) {
