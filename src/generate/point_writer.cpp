@@ -54,10 +54,10 @@ private:
     textrec::LineReader& scan_;
 };
 
-void write_point(textrec::LineWriter& out, textrec::LineReader& scan, const GenerationInput& input, std::int32_t NATM,
-                 std::int32_t IPOINT) {
+// `prefix` is the trimmed prefix of the wfn and chk names.
+void write_point(textrec::LineWriter& out, textrec::LineReader& scan, const GenerationInput& input,
+                 std::string_view prefix, std::int32_t NATM, std::int32_t IPOINT) {
     const template_::TemplateTable& table = *input.table;
-    const std::string_view prefix = textrec::trimmed(input.NEWWFNFILE);
     if (wants_chk(input.ISEL)) textrec::writeline(out, {text("%chk="), text(prefix), number(IPOINT), text(".chk")});
 
     for (std::int32_t i = 1; i < table.IGEOMSTART; ++i) {
@@ -121,6 +121,7 @@ Generated generate_points(textrec::LineReader& scan, textrec::LineWriter& consol
     Generated generated;
     std::int32_t& IPOINT = generated.IPOINT;
     textrec::FixedText<point_name_columns> NEWGJFFILE;
+    const std::string_view prefix = textrec::trimmed(input.NEWWFNFILE);
     const StopAtRefill stop_at_refill(scan);
     for (;;) {
         stop_if_interrupted();
@@ -133,7 +134,7 @@ Generated generate_points(textrec::LineReader& scan, textrec::LineWriter& consol
         textrec::LineWriter out = open_point(name, input.kept);
         if (IPOINT == 1 && input.claim != nullptr) input.claim->first_file_opened();
         try {
-            write_point(out, scan, input, NATM, IPOINT);
+            write_point(out, scan, input, prefix, NATM, IPOINT);
             if (scan.ended_without_line_feed()) generated.ended_in_unterminated_row = out.name();
             out.flush();
             // A signal that cut this last flush short leaves the file unfinished.

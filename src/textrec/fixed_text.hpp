@@ -42,6 +42,8 @@ private:
 // Number of characters up to the last non-blank; 0 when all are blank.
 inline int trimlength(std::string_view text) {
     std::size_t n = text.size();
+    // A path field is mostly blanks: eight of them are passed at a time.
+    while (n >= 8 && std::memcmp(text.data() + n - 8, "        ", 8) == 0) n -= 8;
     while (n > 0 && text[n - 1] == ' ') --n;
     return static_cast<int>(n);
 }
