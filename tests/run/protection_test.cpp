@@ -55,7 +55,13 @@ std::string water_point(int point) { return head_plain + std::string(geometry[po
 constexpr std::string_view carbon_row = "      1          6           0        0.100000    0.200000   -0.300000\n";
 const std::string carbon_table = zmatrix_table(carbon_row);
 const std::string carbon_point = head_plain + "C     0.10000000  0.20000000 -0.30000000\n" + tail;
-std::string carbon_scan_head() { return std::string(scan_prologue) + " NAtoms=    1 NActive=    1\n"; }
+std::string carbon_scan_head() {
+    // Appended, not joined with +: GCC 12 warns falsely about the copy that
+    // operator+ makes once the tests are optimised at link time.
+    std::string head(scan_prologue);
+    head += " NAtoms=    1 NActive=    1\n";
+    return head;
+}
 std::string carbon_scan(int tables) {
     std::string scan = carbon_scan_head();
     for (int k = 0; k < tables; ++k) scan += carbon_table;
