@@ -44,14 +44,6 @@ std::string mode3_point(int k) {
            ".wfn\n\n";
 }
 
-// Point files of the job's template left in the directory.
-int point_files_in(const fs::path& dir) {
-    int n = 0;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().starts_with("water_sp0")) ++n;
-    return n;
-}
-
 // A point file that is one of the inputs, by the same name, a symbolic or a
 // hard link, ends the run before the file is touched; the points before it
 // are whole.

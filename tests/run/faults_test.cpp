@@ -35,14 +35,6 @@ using testsupport::RunOptions;
 using testsupport::TempDir;
 using testsupport::write_file;
 
-// Point files of the job's template left in the directory.
-int point_files_in(const fs::path& dir) {
-    int n = 0;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().starts_with("water_sp0")) ++n;
-    return n;
-}
-
 TEST(Faults, ReadOnlyPointFileIsDiagnostic47AndNotEmptied) {
     TempDir dir;
     fs::permissions(dir.path(), fs::perms::all);

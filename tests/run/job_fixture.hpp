@@ -179,6 +179,14 @@ inline void write_job(const std::filesystem::path& dir) {
     testsupport::write_file(dir / template_name, template_text);
 }
 
+// Point files of the job's template left in `dir`.
+inline int point_files_in(const std::filesystem::path& dir) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().starts_with("water_sp0")) ++n;
+    return n;
+}
+
 // Standard input answering the four prompts.
 inline std::string answers(std::string_view scan, std::string_view tmpl, std::string_view mode,
                            std::string_view prefix) {
