@@ -62,7 +62,7 @@ bool blank_columns(const char* p, std::size_t n) {
 
 // [blanks] [-] digits in [first, end), its first column a blank; at most
 // nine digits, so that it fits 32 bits.
-bool integer_field(const char* first, const char* end, std::int32_t& value) {
+bool read_integer_field(const char* first, const char* end, std::int32_t& value) {
     const char* p = end;
     std::int32_t v = 0;
     std::int32_t scale = 1;
@@ -84,7 +84,7 @@ bool integer_field(const char* first, const char* end, std::int32_t& value) {
 
 // A blank, then [blanks] [-] digits in the next four columns, a point and six
 // decimals: the nearest double to it, as one division of exact doubles gives.
-bool coordinate_field(const char* first, double& value) {
+bool read_coordinate_field(const char* first, double& value) {
     // Columns 4 to 11: the last whole digit, the point, the six decimals.
     const std::uint64_t tail = word_at(first + 4);
     constexpr std::uint64_t point_byte = 0xFF00;
@@ -114,10 +114,10 @@ bool read_gaussian_row(std::string_view line, AtomRow& row) {
     if (p[0] != ' ' || p[30] != ' ' || p[31] != ' ' || p[32] != ' ' || p[33] != ' ') return false;
     std::int32_t integers[3];
     for (int k = 0; k < 3; ++k)
-        if (!integer_field(p + integer_fields[k][0], p + integer_fields[k][1], integers[k])) return false;
+        if (!read_integer_field(p + integer_fields[k][0], p + integer_fields[k][1], integers[k])) return false;
     double reals[3];
     for (int k = 0; k < 3; ++k)
-        if (!coordinate_field(p + coordinate_fields[k], reals[k])) return false;
+        if (!read_coordinate_field(p + coordinate_fields[k], reals[k])) return false;
     row.IELE = integers[1];
     row.x = reals[0];
     row.y = reals[1];
