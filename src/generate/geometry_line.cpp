@@ -45,7 +45,7 @@ bool field_from_print(char* out, const char* printed) {
 }  // namespace
 
 void format_coordinate(char* out, double value, const char* printed) {
-    if (textrec::use_fast_paths && fields_from_print && printed != nullptr && field_from_print(out, printed)) return;
+    if (textrec::fast_paths::field && fields_from_print && printed != nullptr && field_from_print(out, printed)) return;
     format_coordinate_plain(out, value);
 }
 
@@ -55,7 +55,7 @@ void format_coordinate_plain(char* out, double value) {
 
 void write_geometry_line(textrec::LineWriter& out, const scanout::AtomRow& row) {
     const std::string_view symbol = element_symbol(row.IELE);
-    if (!textrec::use_fast_paths || symbol.size() != 2) {
+    if (!textrec::fast_paths::line || symbol.size() != 2) {
         write_geometry_line_plain(out, row);
         return;
     }

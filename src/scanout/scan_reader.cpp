@@ -133,7 +133,7 @@ AtomRow next_atom_row(textrec::LineReader& file) {
     // One row for both readings, built where the caller receives it (a
     // Gaussian row is filled in only once read whole).
     AtomRow row;
-    if (textrec::use_fast_paths) {
+    if (textrec::fast_paths::rows) {
         const textrec::Line line = file.next_line();
         if (line.kind == textrec::LineKind::end) file.fail(textrec::diag::end_of_file);
         if (line.kind == textrec::LineKind::failed) file.fail(textrec::diag::read_error);

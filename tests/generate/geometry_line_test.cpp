@@ -71,7 +71,7 @@ TEST(GeometryLine, PrintedCoordinatesGiveTheLineOfTheirValues) {
     for (std::size_t i = 0; i < std::size(coordinates) * 2; ++i) {
         rows.push_back(scanout::next_atom_row(file));
         // The plain reading brings no printed text.
-        EXPECT_EQ(rows.back().has_printed, textrec::use_fast_paths) << i;
+        EXPECT_EQ(rows.back().has_printed, textrec::fast_paths::rows) << i;
     }
     EXPECT_EQ(lines(generate::write_geometry_line, rows), lines(generate::write_geometry_line_plain, rows));
 }
@@ -110,7 +110,7 @@ TEST(GeometryLine, CoordinateFieldFromItsPrintedText) {
         // Given with another value, the field tells which of the two it was
         // built from.
         const bool from_text = coordinate(std::nan(""), c.printed) != plain_coordinate(std::nan(""));
-        EXPECT_EQ(from_text, c.from_text && textrec::use_fast_paths);
+        EXPECT_EQ(from_text, c.from_text && textrec::fast_paths::field);
     }
     EXPECT_EQ(coordinate(-1.5, nullptr), " -1.50000000");
     // Every sign and count of whole digits the rows bring.
