@@ -42,16 +42,19 @@ std::int32_t read_atom_count(textrec::LineReader& file, AtomCountLine* where = n
 // there is none.
 bool next_block(textrec::LineReader& file);
 
+// Gaussian prints each coordinate of a row in 12 columns with six decimals.
+inline constexpr int printed_coordinate_width = 12;
+inline constexpr int printed_coordinate_decimals = 6;
+
 struct AtomRow {
     std::int32_t IELE = 0;
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    // For a row read at Gaussian's columns: x, y and z as printed there, 12
-    // columns each with six decimals, which the coordinate fields may be
-    // built from (textrec::coordinate_field_from_print).
+    // For a row read at Gaussian's columns: x, y and z as printed there, one
+    // after the other, which the geometry line may build its fields from.
     bool has_printed = false;
-    char printed[36] = {};
+    char printed[3 * printed_coordinate_width] = {};
 };
 
 // Reads the next atom row: centre number, atomic number, atomic type, x, y, z.

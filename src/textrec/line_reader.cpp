@@ -200,7 +200,7 @@ void LineReader::tostart() {
 
 bool LineReader::find_line_containing(std::string_view label, std::size_t columns, std::uint64_t* lines_passed) {
     stopped_at_end_mark_ = false;
-    if (use_fast_paths && lines_passed == nullptr) return find_in_buffer(label, columns);
+    if (fast_paths::label && lines_passed == nullptr) return find_in_buffer(label, columns);
     return find_in_lines(label, columns, lines_passed);
 }
 

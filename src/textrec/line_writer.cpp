@@ -21,7 +21,7 @@ LineWriter LineWriter::openreplace(std::string_view path, int unit, std::span<co
     // and empty, so it is none of the inputs and has nothing to empty. Any
     // other file, and every file of the plain open, is looked at first.
     const platform::Opened opened =
-        use_fast_paths ? platform::open_or_create_for_writing(name) : platform::open_for_writing(name);
+        fast_paths::open ? platform::open_or_create_for_writing(name) : platform::open_for_writing(name);
     if (opened.fault != platform::Fault::none) throw IoFailure(open_diagnostic(opened.fault), unit, name);
     auto sink = std::make_unique<FileSink>(opened.handle, name);
     // What the open made is a regular file.
