@@ -991,4 +991,215 @@ TEST(Protection, ScanOutputRewrittenWhileReadIsAReadFailure) {
     EXPECT_TRUE(out == dialogue(0) + generating(1, r.err != failure ? whole + 1 : whole, long_base));
 }
 
+// Runs the program with one call on one file stalling until a signal comes
+// (tests/support/stalled_calls.cpp): `call` on `file`, from `from` on for a
+// read, once or every time. Its mark, `mark`, appears when a call stalls.
+void stall_calls(RunOptions& options, std::string_view call, const fs::path& file, std::uint64_t from, bool once,
+                 const fs::path& mark) {
+    // AddressSanitizer wants its own library loaded first, and is told not to
+    // mind the stand-in.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.env = {std::string("LD_PRELOAD=") + PARVOLITE_STALLED_CALLS,
+                   "PARVOLITE_TEST_STALL_CALL=" + std::string(call),
+                   "PARVOLITE_TEST_STALL_FILE=" + file.string(),
+                   "PARVOLITE_TEST_STALL_FROM=" + std::to_string(from),
+                   "PARVOLITE_TEST_STALL_MARK=" + mark.string(),
+                   "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+    if (once) options.env.emplace_back("PARVOLITE_TEST_STALL_ONCE=1");
+}
+
+// A scan output of `tables` tables of `atoms` carbon atoms each: points of
+// several write buffers.
+struct BigPoints {
+    int atoms = 0;
+    std::string rows;
+    std::string point;  // each point file, whole
+    std::string scan;
+    // Where table k's atom rows begin in the scan output.
+    std::uint64_t rows_start(int k) const {
+        const std::string table = zmatrix_table(rows);
+        const std::uint64_t header = table.find(carbon_row);
+        return scan.find(" NAtoms=") + natoms_line().size() + (k - 1) * table.size() + header;
+    }
+    std::string natoms_line() const { return " NAtoms=   " + std::to_string(atoms) + "\n"; }
+};
+
+BigPoints big_points(int atoms, int tables) {
+    BigPoints big;
+    big.atoms = atoms;
+    std::string geometry_lines;
+    for (int i = 0; i < atoms; ++i) {
+        big.rows += carbon_row;
+        geometry_lines += "C     0.10000000  0.20000000 -0.30000000\n";
+    }
+    big.point = head_plain + geometry_lines + tail;
+    big.scan = std::string(scan_prologue) + big.natoms_line();
+    for (int k = 0; k < tables; ++k) big.scan += zmatrix_table(big.rows);
+    return big;
+}
+
+// A file a stop left in place: a true beginning of the point, cut back to
+// the last line end before the end of the write buffers that went out.
+void expect_cut_back_point(const std::string& left, const std::string& point) {
+    constexpr std::size_t buffer = 256 << 10;
+    ASSERT_GT(left.size(), 0u);
+    EXPECT_TRUE(point.starts_with(left));
+    const std::size_t flushed = (left.size() / buffer + 1) * buffer;
+    EXPECT_EQ(left.size(), point.rfind('\n', flushed - 1) + 1);
+}
+
+// A stop while point 2's file is being written removes it only where its
+// name is the run's own: a plain file. A symbolic link to a file in another
+// folder, a second hard link, or a name that leads elsewhere now (the file
+// moved away) may be the user's own file written through: the file is cut
+// back to its last whole line and left, with every other name, and the stop
+// line says why. The reading of the scan output stalls once, in the middle
+// of point 2, for the signal to come there; the stall ends with the signal.
+TEST(Protection, StopLeavesAPointFileWithOtherNamesCutBackAndSaysWhy) {
+    enum class Kind { plain, symbolic_link, hard_link, moved };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::string why;  // after "was not removed: "; empty when removed
+    };
+    const Case cases[] = {
+        {"a plain file is removed", Kind::plain, ""},
+        {"a symbolic link to a file in another folder", Kind::symbolic_link, "it is a symbolic link to %k"},
+        {"a second hard link in another folder", Kind::hard_link, "it has 2 names"},
+        {"a file moved away from its name", Kind::moved, "its name no longer leads to it"},
+    };
+    const BigPoints big = big_points(30000, 3);
+    const std::string before = "the user's own file, 43 bytes long, before\n";
+    ASSERT_EQ(before.size(), 43u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::create_directory(dir / "run");
+        fs::create_directory(dir / "keep");
+        const fs::path run = dir / "run";
+        const fs::path keep = dir / "keep" / "keep.gjf";
+        const fs::path point2 = run / point_name("water_sp", 2);
+        write_file(run / scan_name, big.scan);
+        write_file(run / template_name, template_text);
+        if (c.kind == Kind::symbolic_link) {
+            write_file(keep, before);
+            fs::create_symlink("../keep/keep.gjf", point2);
+        } else if (c.kind == Kind::hard_link) {
+            write_file(keep, before);
+            fs::create_hard_link(keep, point2);
+        }
+        RunOptions options;
+        options.timeout = 10s;
+        const fs::path mark = dir / "stalled";
+        stall_calls(options, "read", run / scan_name, big.rows_start(2) + big.rows.size() / 2, true, mark);
+        options.stages = {once([&](int) { return fs::exists(mark); },
+                               [&](int pid) {
+                                   if (c.kind == Kind::moved) fs::rename(point2, dir / "keep" / "moved.gjf");
+                                   ::kill(pid, SIGINT);
+                               })};
+        const auto r = testsupport::run_program(run, mode0_answers(scan_name, template_name), options);
+
+        ASSERT_EQ(r.stages_run, 1);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 130);
+        const std::string stop = "parvolite: interrupted by signal 2; the incomplete file " +
+                                 fs::canonical(run).string() + "/" + point_name("water_sp", 2);
+        std::string why = c.why;
+        if (const std::size_t at = why.find("%k"); at != std::string::npos)
+            why.replace(at, 2, fs::canonical(keep).string());
+        EXPECT_EQ(r.err, stop + (why.empty() ? " was removed\n"
+                                             : " was not removed: " + why + "; it ends after its last whole line\n"));
+        EXPECT_EQ(r.out, dialogue(0) + generating(1, 2));
+        expect_point_files(run, "water_sp", 1, 2, [&](int) { return big.point; });
+        switch (c.kind) {
+            case Kind::plain:
+                EXPECT_FALSE(fs::exists(point2));
+                EXPECT_TRUE(entries(dir / "keep").empty());
+                break;
+            case Kind::symbolic_link:
+                EXPECT_TRUE(fs::is_symlink(point2));
+                EXPECT_EQ(fs::read_symlink(point2), "../keep/keep.gjf");
+                expect_cut_back_point(read_file(keep), big.point);
+                break;
+            case Kind::hard_link:
+                EXPECT_EQ(fs::hard_link_count(keep), 2u);
+                EXPECT_TRUE(fs::equivalent(point2, keep));
+                expect_cut_back_point(read_file(keep), big.point);
+                break;
+            case Kind::moved:
+                EXPECT_FALSE(fs::exists(point2));
+                expect_cut_back_point(read_file(dir / "keep" / "moved.gjf"), big.point);
+                break;
+        }
+    }
+}
+
+// On a file system whose calls stall and give way to a signal with EINTR
+// (network and user-space file systems), SIGTERM, SIGINT and SIGHUP end the
+// run at once with 128 + the signal, as while a write waits: in a stalled
+// read of the scan output inside a point (whose file is removed) or in the
+// search after the last table, in a stalled positioned re-read of its last
+// bytes, in a stalled emptying of an existing point file and in a stalled
+// lock of the first one (which the run made, and removes again). Without
+// that, every call would stall again, and only SIGKILL would end the run.
+TEST(Protection, SignalsEndARunWhoseCallsStallWithEINTR) {
+    enum class Where { inside_point_2, after_the_last_table, emptying_point_2, locking_point_1 };
+    struct Case {
+        const char* what;
+        std::string_view call;
+        Where where;
+        int sig;
+    };
+    const Case cases[] = {
+        {"SIGTERM, a stalled read inside a point", "read", Where::inside_point_2, SIGTERM},
+        {"SIGINT, a stalled read inside a point", "read", Where::inside_point_2, SIGINT},
+        {"SIGHUP, a stalled read inside a point", "read", Where::inside_point_2, SIGHUP},
+        {"SIGTERM, a stalled read in the search after the last table", "read", Where::after_the_last_table, SIGTERM},
+        {"SIGINT, a stalled re-read of the last bytes inside a point", "pread", Where::inside_point_2, SIGINT},
+        {"SIGHUP, a stalled emptying of an existing point file", "ftruncate", Where::emptying_point_2, SIGHUP},
+        {"SIGTERM, a stalled lock of the first point file", "flock", Where::locking_point_1, SIGTERM},
+    };
+    const BigPoints big = big_points(30000, 2);
+    const std::string long_tail(std::size_t{4} << 20, '\n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path scan = dir / scan_name;
+        write_file(scan, big.scan + (c.where == Where::after_the_last_table ? long_tail : ""));
+        write_file(dir / template_name, template_text);
+        const fs::path point1 = dir / point_name("water_sp", 1);
+        const fs::path point2 = dir / point_name("water_sp", 2);
+        if (c.where == Where::emptying_point_2) write_file(point2, "an older point file\n");
+        RunOptions options;
+        options.timeout = 10s;
+        const fs::path mark = dir / "stalled";
+        const fs::path stalled_file = c.where == Where::emptying_point_2  ? point2
+                                      : c.where == Where::locking_point_1 ? point1
+                                                                          : scan;
+        const std::uint64_t from = c.where == Where::after_the_last_table ? big.scan.size() + (1 << 20)
+                                                                          : big.rows_start(2) + big.rows.size() / 2;
+        stall_calls(options, c.call, stalled_file, from, false, mark);
+        options.stages = {once([&](int) { return fs::exists(mark); }, [&](int pid) { ::kill(pid, c.sig); })};
+        const auto r = testsupport::run_program(dir.path(), mode0_answers(scan_name, template_name), options);
+
+        ASSERT_EQ(r.stages_run, 1) << r.status << r.err;
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 128 + c.sig);
+        const std::string stop = "parvolite: interrupted by signal " + std::to_string(c.sig) + "; ";
+        const int whole = c.where == Where::locking_point_1 ? 0 : c.where == Where::after_the_last_table ? 2 : 1;
+        const bool in_point = c.where == Where::inside_point_2 || c.where == Where::emptying_point_2;
+        EXPECT_EQ(r.err, stop + (in_point ? "the incomplete file " + absolute(dir) + point_name("water_sp", 2) +
+                                                " was removed\n"
+                                          : "no file was being written\n"));
+        EXPECT_EQ(r.out, dialogue(0) + (c.where == Where::locking_point_1 ? "" : generating(1, in_point ? 2 : whole)));
+        expect_point_files(dir.path(), "water_sp", whole, whole, [&](int) { return big.point; });
+        // Nothing else is left: no file the lock made, no older point file.
+        std::set<std::string> left = {std::string(scan_name), std::string(template_name), "stalled"};
+        for (int k = 1; k <= whole; ++k) left.insert(point_name("water_sp", k));
+        EXPECT_EQ(entries(dir.path()), left);
+    }
+}
+
 }  // namespace
