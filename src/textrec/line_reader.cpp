@@ -170,6 +170,9 @@ bool LineReader::refill() {
         end_ = left;
     }
     const std::int64_t got = source_->read(buffer_.get() + end_, capacity_ - end_);
+    // A read that a noted stop signal cut short stops the reading where the
+    // check does; without a check it is a failure like any other.
+    if (got == platform::read_interrupted && refill_check_ != nullptr) refill_check_();
     if (got < 0) return false;
     if (got == 0) at_end_ = true;
     end_ += static_cast<std::size_t>(got);
