@@ -54,6 +54,9 @@ private:
     textrec::LineReader& scan_;
 };
 
+// Gaussian reads a line of blanks and tabs as a blank line.
+bool holds_more_than_blanks(std::string_view line) { return line.find_first_not_of(" \t") != std::string_view::npos; }
+
 // `prefix` is the trimmed prefix of the wfn and chk names.
 void write_point(textrec::LineWriter& out, textrec::LineReader& scan, const GenerationInput& input,
                  std::string_view prefix, std::int32_t NATM, std::int32_t IPOINT) {
@@ -82,7 +85,10 @@ void write_point(textrec::LineWriter& out, textrec::LineReader& scan, const Gene
     for (std::int32_t i = table.IGEOMEND + 1; i <= table.NLINE; ++i)
         textrec::writeline(out, {text(table.entry(i).view())});
 
-    if (wants_wfn(input.ISEL)) textrec::writeline(out, {text(prefix), number(IPOINT), text(".wfn"), line_break()});
+    if (wants_wfn(input.ISEL)) {
+        if (empty_line_before_wfn_name(table, NATM)) textrec::writeline(out, {text("")});
+        textrec::writeline(out, {text(prefix), number(IPOINT), text(".wfn"), line_break()});
+    }
 }
 
 }  // namespace
@@ -103,6 +109,12 @@ std::string point_file_name(std::string_view STDINPUTFILE, std::int32_t point) {
 int longest_template_path(std::int32_t point) {
     // The number and ".gjf" take the place of the path's last four characters.
     return static_cast<int>(point_name_columns) - point_number_width(point);
+}
+
+bool empty_line_before_wfn_name(const template_::TemplateTable& table, std::int32_t NATM) {
+    if (table.IGEOMEND < table.NLINE) return holds_more_than_blanks(table.entry(table.NLINE).view());
+    // No tail: the last atom, or without atoms the head's last line.
+    return NATM > 0 || holds_more_than_blanks(table.entry(table.IGEOMSTART - 1).view());
 }
 
 bool ends_in_extension(std::string_view STDINPUTFILE) {

@@ -62,6 +62,12 @@ int longest_template_path(std::int32_t point);
 // separator among them), the part that the point number and ".gjf" replace.
 bool ends_in_extension(std::string_view STDINPUTFILE);
 
+// Whether a wfn mode writes an empty line before the .wfn name: where the
+// line written just before it holds more than blanks and tabs (the
+// template's last line, or the last atom when the template ends in its
+// geometry), Gaussian would read the name as part of that line's section.
+bool empty_line_before_wfn_name(const template_::TemplateTable& table, std::int32_t NATM);
+
 // Opens a point file for writing, given its name and the files it may not be.
 using PointFileOpener =
     std::function<textrec::LineWriter(std::string_view name, std::span<const textrec::KeptFile> kept)>;

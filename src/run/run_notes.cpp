@@ -74,13 +74,25 @@ void note_template_name(std::string_view STDINPUTFILE, std::string_view template
 }
 
 void note_unclosed_geometry(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL) {
-    if (!table.has_geometry_section() || table.geometry_closed) return;
-    textrec::write_note(the_template(template_name) + " has no blank line after its geometry; " +
-                        (generate::wants_wfn(ISEL)
-                             ? "in the generated files the .wfn name follows the last atom at once, where Gaussian "
-                               "reads it as part of the geometry"
-                             : "the generated files end right after the last atom, and Gaussian needs that blank "
-                               "line"));
+    if (!table.has_geometry_section() || table.geometry_closed || generate::wants_wfn(ISEL)) return;
+    textrec::write_note(the_template(template_name) +
+                        " has no blank line after its geometry; the generated files end right after the last atom, "
+                        "and Gaussian needs that blank line");
+}
+
+void note_empty_line_before_wfn_name(const template_::TemplateTable& table, std::string_view template_name,
+                                     std::int32_t ISEL, std::int32_t NATM) {
+    if (!generate::wants_wfn(ISEL) || !generate::empty_line_before_wfn_name(table, NATM)) return;
+    const std::string last = "line " + std::to_string(table.NLINE) + " (" + quoted_entry(table, table.NLINE) + ")";
+    if (table.IGEOMEND < table.NLINE)
+        textrec::write_note("the last line of " + the_template(template_name) + ", " + last +
+                            ", is not blank; the generated files have an empty line after it, so that Gaussian does "
+                            "not read the .wfn name as part of that section");
+    else
+        textrec::write_note(the_template(template_name) + " has no blank line after its geometry (its last line is " +
+                            last +
+                            "); the generated files have an empty line after the last atom, so that Gaussian "
+                            "does not read the .wfn name as part of the geometry");
 }
 
 void note_checkpoint_line(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL) {

@@ -24,7 +24,8 @@ void note_cut_lines(const template_::TemplateTable& table, std::string_view temp
 void note_template_name(std::string_view STDINPUTFILE, std::string_view template_name);
 
 // Once the mode is known.
-// A geometry that no blank line closes.
+// A geometry that no blank line closes, in a mode without a .wfn name (in a
+// wfn mode note_empty_line_before_wfn_name tells of it).
 void note_unclosed_geometry(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL);
 // A template with its own checkpoint line in a mode that adds one.
 void note_checkpoint_line(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL);
@@ -33,6 +34,11 @@ void note_copied_variables(const template_::TemplateTable& table, std::string_vi
 // Head lines that a wfn mode marks without their being route lines.
 void note_marked_non_route_lines(const template_::TemplateTable& table, std::string_view template_name,
                                  std::int32_t ISEL);
+
+// After the atom count, in a wfn mode: the empty line written before the
+// .wfn name, where the template's last line (or the last atom) holds text.
+void note_empty_line_before_wfn_name(const template_::TemplateTable& table, std::string_view template_name,
+                                     std::int32_t ISEL, std::int32_t NATM);
 
 // Once the prefix is known: a "~" that Gaussian will not expand.
 void note_home_prefix(std::string_view NEWWFNFILE, std::int32_t ISEL);

@@ -155,6 +155,7 @@ void run_sequence(textrec::Console& console, RunState& state) {
 
     textrec::LineReader scan = textrec::LineReader::openold(state.SCANOUTFILE.view(), scanout::scan_unit);
     state.NATM = read_atom_count(scan);
+    note_empty_line_before_wfn_name(state.table, template_name, state.ISEL, state.NATM);
 
     generate::Generated generated;
     {

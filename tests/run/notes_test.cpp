@@ -172,8 +172,11 @@ TEST(Notes, NameTheVariablesAZmatrixTemplateCopiesAfterTheGeometry) {
         {"mode 1: the first variable line where the .wfn name may be read", scan_output(), zmatrix, "water_sp.gjf", 1,
          "p",
          zmatrix_note + "where Gaussian takes line 10 (\"r1=0.96\") for the next input section: the .wfn name, unless "
-                        "the route asks for another first\n",
-         0, water, 3, "#p hf/3-21g out=wfn\n" + head.substr(80) + std::string(geometry[0]) + rest + "p0001.wfn\n\n"});
+                        "the route asks for another first\n"
+                        "parvolite: note: the last line of the template %t, line 13 (\"end\"), is not blank; the "
+                        "generated files have an empty line after it, so that Gaussian does not read the .wfn name as "
+                        "part of that section\n",
+         0, water, 3, "#p hf/3-21g out=wfn\n" + head.substr(80) + std::string(geometry[0]) + rest + "\np0001.wfn\n\n"});
     expect_case({"mode 2", scan_output(), zmatrix, "water_sp.gjf", 2, "p",
                  zmatrix_note +
                      "which uses none of them: Gaussian takes them for the next input section the route asks for, if "

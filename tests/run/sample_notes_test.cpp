@@ -2,7 +2,8 @@
 // modes. Each pair's notes are written here, so a note that should not come
 // fails as surely as one that is missing; standard output and the status are
 // compared exactly, and the point files with digests of the files the
-// program wrote before it gave any of these notes.
+// program wrote before it gave any of these notes (dvb_un_sp.gjf's since its
+// files have an empty line before the .wfn name in modes 1 and 3).
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ struct TemplateCase {
     Lines wfn_modes;      // after the mode answer, in modes 1 and 3
     Lines other_modes;    // after the mode answer, in modes 0 and 2
     bool own_checkpoint_line;
+    Lines after_count_wfn_modes;  // once the atom count is read, in modes 1 and 3
 };
 
 const std::string own_checkpoint =
@@ -58,11 +60,13 @@ const TemplateCase templates[] = {
     {"dvb_un_sp.gjf",
      true,
      {},
-     {"parvolite: note: the template %t has no blank line after its geometry; in the generated files the .wfn name "
-      "follows the last atom at once, where Gaussian reads it as part of the geometry"},
+     {},
      {"parvolite: note: the template %t has no blank line after its geometry; the generated files end right after the "
       "last atom, and Gaussian needs that blank line"},
-     true},
+     true,
+     {"parvolite: note: the template %t has no blank line after its geometry (its last line is line 83 (\" "
+      "D17=180.\")); the generated files have an empty line after the last atom, so that Gaussian does not read the "
+      ".wfn name as part of the geometry"}},
 };
 constexpr std::size_t template_count = sizeof(templates) / sizeof(templates[0]);
 
@@ -85,43 +89,43 @@ const ScanCase scans[] = {
      0,
      {},
      {"eea3094a657c0093", "99b047c53c9f8efb", "509bac2cd48c5d23", "8a664bcec91d0f1b", "58eef067fd11854f", "-",
-      "7ad0de61b6109273"}},
+      "370543ff1f43f257"}},
     {"dvb_scan_unrelaxed.log",
      13,
      0,
      {},
      {"b2b44fce53bda92b", "71cf0c485412d2f7", "5f401476861c7b71", "65ada16c909f7191", "0a1a650ad603d96b", "-",
-      "e8d6f00584bee07f"}},
+      "21d1d7f1a5d4cbef"}},
     {"issue851.log",
      46,
      0,
      {},
      {"024130124c954319", "145309cc7567f759", "1c0e002b9bce74b5", "cfe41f468ac5f855", "56688fe3ab6d936d", "-",
-      "aa883e6c6594ad89"}},
+      "43aa8ca5d33defe1"}},
     {"NIST_CCCBDB_1himidaz_m1b1.out",
      5,
      0,
      {},
      {"f2dbabb0ad6f01ed", "36c2dc9b7a1a2765", "aee41ce207f6d45f", "9f8ff1288574edd7", "a7da62250c7238b1", "-",
-      "465bb1de3974a7b5"}},
+      "299be32a10e7e64d"}},
     {"frozen_scan.log",
      37,
      0,
      {},
      {"8f97ec49c337851f", "49300a10d4b71f89", "e3e0a34708e4495d", "686da76c97840817", "ebe946f26af033b3", "-",
-      "b5f1aa5db2b45aad"}},
+      "13a8f22a78ddc5c3"}},
     {"Freyja-gaussian_scan.log",
      26,
      0,
      {},
      {"66a6223d66f8002f", "8907bd64d5f4c711", "f208f64d1a651683", "25b4eb6115aa61e5", "02789834189a494f", "-",
-      "a8a08ebd7936e92d"}},
+      "7118d7cf8ff22357"}},
     {"Freyja-gaussian_irc.log",
      40,
      0,
      {},
      {"2693e680788d2ad1", "c4053e2cdd95c095", "9579693711aeb951", "c6ebaccf731d112d", "5ca6d804ac4213a1", "-",
-      "7c1c6e95d488b7e5"}},
+      "de70044d2a21845d"}},
     {"DCV4T+C60.log",
      0,
      24,
@@ -223,6 +227,10 @@ TEST_P(SampleNotes, AreExactlyTheNotesOfEachPairInEveryMode) {
                 append_lines(err, mode == 1 || mode == 3 ? tc.wfn_modes : tc.other_modes, scan.string(), tmpl.string());
                 if (tc.own_checkpoint_line && (mode == 2 || mode == 3))
                     append_lines(err, {own_checkpoint}, scan.string(), tmpl.string());
+                // A scan output whose atom count stops the run leaves out what comes after it.
+                const bool counted = s.status == 0;
+                if (counted && (mode == 1 || mode == 3))
+                    append_lines(err, tc.after_count_wfn_modes, scan.string(), tmpl.string());
                 append_lines(err, s.notes, scan.string(), tmpl.string());
                 out = dialogue(mode) + generating(1, points, base);
                 if (status == 0) out += std::string(closing) + std::string(pause_banner) + kill_hint(r.pid);

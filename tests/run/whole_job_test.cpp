@@ -177,10 +177,18 @@ TEST(WholeJob, TemplateEdgeCases) {
         return "parvolite: note: " + lines + " of the template %s " + std::string(verb) +
                " longer than 79 characters; only the first 79 reach the generated files\n";
     };
-    // Mode 3 puts the .wfn name right after the last atom.
-    const std::string open_note =
-        "parvolite: note: the template %s has no blank line after its geometry; in the generated files the .wfn "
-        "name follows the last atom at once, where Gaussian reads it as part of the geometry\n";
+    // Mode 3 puts an empty line before the .wfn name where the line before it
+    // holds text: the last atom, or the template's last line.
+    const auto open_note = [](std::string last) {
+        return "parvolite: note: the template %s has no blank line after its geometry (its last line is " + last +
+               "); the generated files have an empty line after the last atom, so that Gaussian does not read the "
+               ".wfn name as part of the geometry\n";
+    };
+    const auto last_note = [](std::string last) {
+        return "parvolite: note: the last line of the template %s, " + last +
+               ", is not blank; the generated files have an empty line after it, so that Gaussian does not read the "
+               ".wfn name as part of that section\n";
+    };
     const std::string geo = std::string(geometry[0]);
     const Case cases[] = {
         {"hash in the title and in a Link 0 line, own %chk kept after the generated one",
@@ -194,40 +202,45 @@ TEST(WholeJob, TemplateEdgeCases) {
         {"route over several lines: only its lines with a hash are marked",
          "#p b3lyp/6-31g(d)\n opt=(calcfc,tight)\n # freq\n\ntitle\n\n0 1\nH 0 0 0\n\ntail\n",
          "%chk=p0001.chk\n#p b3lyp/6-31g(d) out=wfn\n" + L79(" opt=(calcfc,tight)") + " # freq out=wfn\n" + L79("") +
-             L79("title") + L79("") + L79("0 1") + geo + L79("") + L79("tail") + "p0001.wfn\n\n",
-         ""},
+             L79("title") + L79("") + L79("0 1") + geo + L79("") + L79("tail") + "\np0001.wfn\n\n",
+         last_note("line 10 (\"tail\")")},
         {"no third blank line: empty tail", "#p hf\n\ntitle\n\n0 1\nO 0 0 0\nH 0 0 1",
-         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n",
-         open_note},
+         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "\np0001.wfn\n\n",
+         open_note("line 7 (\"H 0 0 1\")")},
         {"third blank line right after the second: it stands on both sides of the geometry",
          "#p hf\n\ntitle\n\n\nafter\n",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("") + geo + L79("") + L79("after") +
-             "p0001.wfn\n\n",
-         ""},
+             "\np0001.wfn\n\n",
+         last_note("line 6 (\"after\")")},
         {"second blank line followed by just the last line", "#p hf\n\ntitle\n\n0 1",
-         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n",
-         open_note},
+         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "\np0001.wfn\n\n",
+         open_note("line 5 (\"0 1\")")},
         {"lines over 79 columns are cut, a marked one after the cut",
          long_route + "\n\n" + long_text + "\n\n0 1\nH 0 0 0\n\n" + long_text + "\n",
          "%chk=p0001.chk\n" + long_route.substr(0, 79) + " out=wfn\n" + L79("") + long_text.substr(0, 79) + "\n" +
-             L79("") + L79("0 1") + geo + L79("") + long_text.substr(0, 79) + "\n" + "p0001.wfn\n\n",
-         cut_note("lines 1, 3 and 8", "are")},
+             L79("") + L79("0 1") + geo + L79("") + long_text.substr(0, 79) + "\n" + "\np0001.wfn\n\n",
+         cut_note("lines 1, 3 and 8", "are") + last_note("line 8 (\"" + long_text.substr(0, 79) + "\")")},
         {"a hash past column 79 is cut away and marks nothing", std::string(85, '-') + "#\n\nt\n\n0 1\nH 0 0 0\n",
          "%chk=p0001.chk\n" + std::string(79, '-') + "\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo +
-             "p0001.wfn\n\n",
-         cut_note("line 1", "is") + open_note},
+             "\np0001.wfn\n\n",
+         cut_note("line 1", "is") + open_note("line 6 (\"H 0 0 0\")")},
         {"blank lines after the third and a hash in the tail change nothing",
          "#p hf\n\nt\n\n0 1\nH 0 0 0\n\n#p tail route\n\n   \n\nend\n",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo + L79("") +
-             L79("#p tail route") + L79("") + L79("") + L79("") + L79("end") + "p0001.wfn\n\n",
+             L79("#p tail route") + L79("") + L79("") + L79("") + L79("end") + "\np0001.wfn\n\n",
+         last_note("line 12 (\"end\")")},
+        {"a last line of blanks and tabs reads as blank: nothing before the name",
+         "#p hf\n\nt\n\n0 1\nH 0 0 0\n\nend\n \t\n",
+         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo + L79("") + L79("end") +
+             L79(" \t") + "p0001.wfn\n\n",
          ""},
         {"a tab line is no blank line", "#p hf\n\nt\n\t\n\n0 1\nH 0 0 0\n",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("\t") + L79("") + L79("0 1") + geo +
-             "p0001.wfn\n\n",
-         open_note},
+             "\np0001.wfn\n\n",
+         open_note("line 7 (\"H 0 0 0\")")},
         {"a 0x1A line ends the template", "#p hf\n\nt\n\n0 1\nH 0 0 0\n\x1A\n\nlost\n",
-         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n",
-         open_note},
+         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo + "\np0001.wfn\n\n",
+         open_note("line 6 (\"H 0 0 0\")")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -375,18 +388,19 @@ TEST(WholeJob, MoreThan9999PointsGetLongerNumbers) {
     const auto r = testsupport::run_program(dir.path(), answers(scan_name, "t.gjf", "3", "p"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "parvolite: note: the template " + testsupport::program_name_for(dir / "t.gjf") +
-                         " has no blank line after its geometry; in the generated files the .wfn name follows the "
-                         "last atom at once, where Gaussian reads it as part of the geometry\n");
+                         " has no blank line after its geometry (its last line is line 5 (\"0 2\")); the generated "
+                         "files have an empty line after the last atom, so that Gaussian does not read the .wfn name "
+                         "as part of the geometry\n");
     const std::string out(testsupport::before_pause(r.out));
     EXPECT_NE(out.find(" Generating t9999.gjf\n Generating t10000.gjf\n Generating t10001.gjf\n \n"),
               std::string::npos);
     const std::string head = "#p hf out=wfn\n" + L79("") + L79("H") + L79("") + L79("0 2");
     EXPECT_EQ(read_file(dir / "t9999.gjf"),
-              "%chk=p9999.chk\n" + head + "H     0.00000000  0.00000000  8.50000000\np9999.wfn\n\n");
+              "%chk=p9999.chk\n" + head + "H     0.00000000  0.00000000  8.50000000\n\np9999.wfn\n\n");
     EXPECT_EQ(read_file(dir / "t10000.gjf"),
-              "%chk=p10000.chk\n" + head + "H     0.00000000  0.00000000  9.50000000\np10000.wfn\n\n");
+              "%chk=p10000.chk\n" + head + "H     0.00000000  0.00000000  9.50000000\n\np10000.wfn\n\n");
     EXPECT_EQ(read_file(dir / "t10001.gjf"),
-              "%chk=p10001.chk\n" + head + "H     0.00000000  0.00000000  0.50000000\np10001.wfn\n\n");
+              "%chk=p10001.chk\n" + head + "H     0.00000000  0.00000000  0.50000000\n\np10001.wfn\n\n");
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.path().extension() == ".gjf";
     EXPECT_EQ(files, 10001 + 1);
