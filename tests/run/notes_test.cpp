@@ -79,6 +79,13 @@ void expect_case(const Case& c) {
 }
 
 const std::string water = "water_sp";
+
+// The note on a template whose geometry is not the water of the scan output.
+std::string one_h_differs(const std::string& atoms, const std::string& where) {
+    return "parvolite: note: the geometry of the template %t has " + atoms +
+           "; the first table of the scan output %s has 3, O H H: they differ " + where +
+           "; a basis or ECP section after the geometry was written for the template's atoms\n";
+}
 const std::string plain1 = head_plain + std::string(geometry[0]) + tail;
 const std::string wfn1 = head_marked + std::string(geometry[0]) + tail + "p0001.wfn\n\n";
 
@@ -143,7 +150,8 @@ TEST(Notes, SayWhereAn0x1ALineStoppedTheReading) {
     const int mark_line =
         static_cast<int>(std::count(after.begin(), after.begin() + static_cast<long>(after.find('\x1A')), '\n')) + 1;
     expect_case({"after a table, with CR LF", after, std::string(template_text), "water_sp.gjf", 1, "p",
-                 "parvolite: note: the reading of the scan output %s stopped at line " + std::to_string(mark_line) +
+                 link_note("%t") + "parvolite: note: the reading of the scan output %s stopped at line " +
+                     std::to_string(mark_line) +
                      ", which holds only the end-of-file mark 0x1A; the 1 \"Z-Matrix orientation:\" line after it "
                      "was not read\n",
                  0, water, 1, wfn1});
@@ -183,8 +191,12 @@ TEST(Notes, NameTheVariablesAZmatrixTemplateCopiesAfterTheGeometry) {
                      "any\n",
                  0, water, 3, "%chk=p0001.chk\n" + head + std::string(geometry[0]) + rest});
     const std::string cartesian = "#p hf/3-21g\n\nwater\n\n0 1\nO 0 0.0 0.0 0.0\nH 0 0.0 0.0 0.96\n\nr1=0.96\n";
-    expect_case({"a Cartesian template with freeze codes", scan_output(), cartesian, "water_sp.gjf", 0, "p", "", 0,
-                 water, 3, head + std::string(geometry[0]) + L79("") + L79("r1=0.96")});
+    expect_case({"a Cartesian template with freeze codes", scan_output(), cartesian, "water_sp.gjf", 0, "p",
+                 "parvolite: note: line 6 of the template %t (\"O 0 0.0 0.0 0.0\") carries more than an element and "
+                 "three coordinates; the generated files hold only those, so freeze codes, ONIOM layers, atom types, "
+                 "fragments and isotopes are lost\n" +
+                     one_h_differs("2, O H", "after line 7, the template's last atom"),
+                 0, water, 3, head + std::string(geometry[0]) + L79("") + L79("r1=0.96")});
 }
 
 TEST(Notes, NameHeadLinesAWfnModeMarksThatAreNoRouteLines) {
@@ -192,13 +204,15 @@ TEST(Notes, NameHeadLinesAWfnModeMarksThatAreNoRouteLines) {
     const std::string rest = L79("") + L79("0 1") + std::string(geometry[0]) + L79("");
     expect_case({"mode 1", scan_output(), tmpl, "water_sp.gjf", 1, "p",
                  "parvolite: note: lines 1 and 4 of the template %t hold \"#\" without beginning with it, and get "
-                 "\" out=wfn\" as the route lines do\n",
+                 "\" out=wfn\" as the route lines do\n" +
+                     one_h_differs("1, H", "from line 7 on"),
                  0, water, 3,
                  "%chk=/scratch/run#2/x.chk out=wfn\n #p hf/3-21g out=wfn\n" + L79("") +
                      "water point #1 of scan out=wfn\n" + rest + "p0001.wfn\n\n"});
     expect_case({"mode 2 marks nothing", scan_output(), tmpl, "water_sp.gjf", 2, "p",
                  "parvolite: note: the template %t has a checkpoint line of its own (line 1); with this mode the "
-                 "generated files hold two, the generated one first\n",
+                 "generated files hold two, the generated one first\n" +
+                     one_h_differs("1, H", "from line 7 on"),
                  0, water, 3,
                  "%chk=p0001.chk\n" + L79("%chk=/scratch/run#2/x.chk") + L79(" #p hf/3-21g") + L79("") +
                      L79("water point #1 of scan") + rest});
@@ -209,10 +223,10 @@ TEST(Notes, SayThatGaussianDoesNotExpandATildeInThePrefix) {
         "parvolite: note: the prefix ~/w is written into the generated files as typed, and "
         "Gaussian does not expand the \"~\" at its start in ";
     expect_case({"mode 3", scan_output(), std::string(template_text), "water_sp.gjf", 3, "~/w",
-                 note + "the %chk= line and the .wfn name\n", 0, water, 3,
+                 link_note("%t") + note + "the %chk= line and the .wfn name\n", 0, water, 3,
                  "%chk=~/w0001.chk\n" + head_marked + std::string(geometry[0]) + tail + "~/w0001.wfn\n\n"});
     expect_case({"mode 1", scan_output(), std::string(template_text), "water_sp.gjf", 1, "~/w",
-                 note + "the .wfn name\n", 0, water, 3,
+                 link_note("%t") + note + "the .wfn name\n", 0, water, 3,
                  head_marked + std::string(geometry[0]) + tail + "~/w0001.wfn\n\n"});
     expect_case({"mode 0 uses no prefix", scan_output(), std::string(template_text), "water_sp.gjf", 0, "~/w", "", 0,
                  water, 3, plain1});
@@ -266,8 +280,9 @@ TEST(Notes, ScanOutputEndingInsideATableWithoutALineFeed) {
         const std::string note = "parvolite: note: the scan output " + absolute(cut) + std::string(scan_name) +
                                  " ends inside a table without a final line feed; the last point, in " + absolute(cut) +
                                  "water_sp0003.gjf, may be cut\n";
-        EXPECT_EQ(r.err, c.note ? note : "");
-        EXPECT_EQ(w.err, "");
+        const std::string link = link_note(absolute(cut) + std::string(template_name));
+        EXPECT_EQ(r.err, link + (c.note ? note : ""));
+        EXPECT_EQ(w.err, link_note(absolute(whole) + std::string(template_name)));
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(w.status, 0);
         EXPECT_EQ(r.out,
