@@ -1,5 +1,6 @@
 #include "run/run_sequence.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -85,7 +86,10 @@ void read_mode(textrec::LineReader& in, std::int32_t& ISEL) {
         try {
             in.stepback();
             const textrec::Line line = in.next_line();
-            if (line.kind == textrec::LineKind::text) answer = textrec::trimmed(line.text);
+            if (line.kind == textrec::LineKind::text) {
+                const std::string_view text = textrec::trimmed(line.text);
+                answer = text.substr(std::min(text.find_first_not_of(' '), text.size()));
+            }
         } catch (const textrec::IoFailure&) {
         }
         if (!answer.empty()) note_mode_not_a_number(answer);
