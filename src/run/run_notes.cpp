@@ -171,9 +171,10 @@ void note_atoms_differ(const template_::TemplateTable& table, std::string_view t
     const auto atoms = [&](const std::vector<std::int32_t>& list) {
         return std::to_string(list.size()) + (list.size() <= listed && !list.empty() ? ", " + symbols(list) : "");
     };
-    const std::string where =
-        first < own.size() ? "they differ from line " + std::to_string(rows[first]) + " on"
-                           : "they differ after line " + std::to_string(rows.back()) + ", the template's last atom";
+    const auto line = [&](std::int32_t i) { return "line " + std::to_string(i) + " (" + quoted_entry(table, i) + ")"; };
+    const std::string where = first < own.size()
+                                  ? "they differ from " + line(rows[first]) + " on"
+                                  : "they differ after " + line(rows.back()) + ", the template's last atom";
     textrec::write_note("the geometry of " + the_template(template_name) + " has " + atoms(own) +
                         "; the first table of " + the_scan_output(scan_name) + " has " + atoms(scan) + ": " + where +
                         "; a basis or ECP section after the geometry was written for the template's atoms");

@@ -237,7 +237,8 @@ TEST_P(Interruption, StopsTheLoopLeavesAnUnfinishedFifoAndKeepsTheOthers) {
     // The water template over a carbon scan: a note once point 1 is written.
     EXPECT_EQ(r.err, "parvolite: note: the geometry of the template " + absolute(dir) + std::string(template_name) +
                          " has 3, O H H; the first table of the scan output " + absolute(dir) + std::string(scan_name) +
-                         " has 20000: they differ from line 7 on; a basis or ECP section after the geometry was "
+                         " has 20000: they differ from line 7 (\"O   0.000000   0.000000   0.000000\") on; a basis or "
+                         "ECP section after the geometry was "
                          "written for the template's atoms\n"
                          "parvolite: interrupted by signal " +
                          std::to_string(sig) + "; the incomplete file " + second +
@@ -299,7 +300,8 @@ TEST_P(Interruption, AtAnyMomentLeavesWholeFilesOnly) {
                                            " has 3, O H H; the first table of the scan "
                                            "output " +
                                            absolute(dir) + std::string(scan_name) +
-                                           " has 3, C C C: they differ from line 7 on; a basis or ECP section after "
+                                           " has 3, C C C: they differ from line 7 (\"O   0.000000   0.000000   "
+                                           "0.000000\") on; a basis or ECP section after "
                                            "the geometry was written for the template's atoms\n";
             const std::string err = r.err.starts_with(atoms_note) ? r.err.substr(atoms_note.size()) : r.err;
             if (err == prefix + "the incomplete file " + removed + " was removed\n") {

@@ -198,7 +198,7 @@ TEST(Notes, NameTheVariablesAZmatrixTemplateCopiesAfterTheGeometry) {
                  "parvolite: note: line 6 of the template %t (\"O 0 0.0 0.0 0.0\") carries more than an element and "
                  "three coordinates; the generated files hold only those, so freeze codes, ONIOM layers, atom types, "
                  "fragments and isotopes are lost\n" +
-                     one_h_differs("2, O H", "after line 7, the template's last atom"),
+                     one_h_differs("2, O H", "after line 7 (\"H 0 0.0 0.0 0.96\"), the template's last atom"),
                  0, water, 3, head + std::string(geometry[0]) + L79("") + L79("r1=0.96")});
 }
 
@@ -208,14 +208,14 @@ TEST(Notes, NameHeadLinesAWfnModeMarksThatAreNoRouteLines) {
     expect_case({"mode 1", scan_output(), tmpl, "water_sp.gjf", 1, "p",
                  "parvolite: note: lines 1 and 4 of the template %t hold \"#\" without beginning with it, and get "
                  "\" out=wfn\" as the route lines do\n" +
-                     one_h_differs("1, H", "from line 7 on"),
+                     one_h_differs("1, H", "from line 7 (\"H 0 0 0\") on"),
                  0, water, 3,
                  "%chk=/scratch/run#2/x.chk out=wfn\n #p hf/3-21g out=wfn\n" + L79("") +
                      "water point #1 of scan out=wfn\n" + rest + "p0001.wfn\n\n"});
     expect_case({"mode 2 marks nothing", scan_output(), tmpl, "water_sp.gjf", 2, "p",
                  "parvolite: note: the template %t has a checkpoint line of its own (line 1); with this mode the "
                  "generated files hold two, the generated one first\n" +
-                     one_h_differs("1, H", "from line 7 on"),
+                     one_h_differs("1, H", "from line 7 (\"H 0 0 0\") on"),
                  0, water, 3,
                  "%chk=p0001.chk\n" + L79("%chk=/scratch/run#2/x.chk") + L79(" #p hf/3-21g") + L79("") +
                      L79("water point #1 of scan") + rest});
@@ -449,7 +449,8 @@ TEST(Notes, TemplatesGiveExactlyTheirNotesInEveryMode) {
         {"a template of O H H on a scan of O Fe Cu",
          plain_head + water_rows + "\n",
          {{all, note("the geometry of the template %t has 3, O H H; the first table of the scan output %s has 3, O Fe "
-                     "Cu: they differ from line 7 on; a basis or ECP section after the geometry was written for the "
+                     "Cu: they differ from line 7 (\"H   0.0 0.0 0.96\") on; a basis or ECP section after the geometry "
+                     "was written for the "
                      "template's atoms\n")}},
          scan_of(iron_rows, 3)},
         {"the template in another folder",

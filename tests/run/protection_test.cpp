@@ -490,7 +490,8 @@ TEST(Protection, SignalsEndABlockedRunAtOnceWithWholeFilesOnly) {
                                            " has 1, C; the first table of the scan "
                                            "output " +
                                            absolute(dir) + std::string(scan_name) + " has " + std::to_string(c.atoms) +
-                                           ": they differ after line 7, the template's last atom; a basis or ECP "
+                                           ": they differ after line 7 (\"C   0.100000   0.200000  -0.300000\"), the "
+                                           "template's last atom; a basis or ECP "
                                            "section after the geometry was written for the template's atoms\n";
             EXPECT_EQ(r.err, atoms_note + stop + "; the incomplete file " + absolute(dir) + point_name(base, 2) +
                                  " was not removed: not a regular file\n");

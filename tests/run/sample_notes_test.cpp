@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -303,10 +304,19 @@ Lines atom_notes(const TemplateCase& t, const ScanCase& s) {
     const auto listed = [](const std::vector<std::string>& atoms, const char* text) {
         return std::to_string(atoms.size()) + (atoms.size() <= 20 ? ", " + std::string(text) : "");
     };
-    const std::string where = first < own.size()
-                                  ? "from line " + std::to_string(t.first_row + static_cast<int>(first)) + " on"
-                                  : "after line " + std::to_string(t.first_row + static_cast<int>(own.size()) - 1) +
-                                        ", the template's last atom";
+    // The row as the note quotes it: from the template itself, cut at 79
+    // columns, without its trailing blanks and CR.
+    const auto row = [&](int line) {
+        std::ifstream in(samples / "templates" / t.name);
+        std::string text;
+        for (int k = 0; k < line; ++k) std::getline(in, text);
+        text = text.substr(0, 79);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
+        return "line " + std::to_string(line) + " (\"" + text + "\")";
+    };
+    const std::string where = first < own.size() ? "from " + row(t.first_row + static_cast<int>(first)) + " on"
+                                                 : "after " + row(t.first_row + static_cast<int>(own.size()) - 1) +
+                                                       ", the template's last atom";
     return {"parvolite: note: the geometry of the template %t has " + listed(own, t.atoms) +
             "; the first table of the scan output %s has " + listed(scan, s.atoms) + ": they differ " + where +
             "; a basis or ECP section after the geometry was written for the template's atoms"};

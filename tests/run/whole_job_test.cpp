@@ -192,10 +192,11 @@ TEST(WholeJob, TemplateEdgeCases) {
     };
     // The edge cases' geometries are not the scan's water.
     const auto differ = [](std::string atoms, int line) {
+        const std::string row =
+            "line " + std::to_string(line) + (atoms == "2, O H" ? " (\"H 0 0 1\")" : " (\"H 0 0 0\")");
         return "parvolite: note: the geometry of the template %s has " + atoms +
                "; the first table of the scan output %o has 3, O H H: they differ " +
-               (atoms == "2, O H" ? "after line " + std::to_string(line) + ", the template's last atom"
-                                  : "from line " + std::to_string(line) + " on") +
+               (atoms == "2, O H" ? "after " + row + ", the template's last atom" : "from " + row + " on") +
                "; a basis or ECP section after the geometry was written for the template's atoms\n";
     };
     const std::string geo = std::string(geometry[0]);
