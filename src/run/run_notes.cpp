@@ -104,7 +104,8 @@ void note_new_optimisation(const template_::TemplateTable& table, std::string_vi
         template_::route_keyword(table, {"opt", "scan", "irc", "ircmax"}, false);
     if (!found) return;
     textrec::write_note(template_line(table, found->line, template_name) + " asks for \"" + shown_text(found->word) +
-                        "\": every generated file would start a new optimisation or scan, not a single point");
+                        "\": every generated file would start a new optimisation or scan, not a single point (a scan "
+                        "job's input reused as the template is the usual cause)");
 }
 
 void note_mode_not_a_number(std::string_view answer) {

@@ -353,8 +353,8 @@ std::string row_note(int line, std::string_view row) {
 std::string optimisation_note(int line, std::string_view route, std::string_view word) {
     return note("line " + std::to_string(line) + " of the template %t (\"" + std::string(route) + "\") asks for \"" +
                 std::string(word) +
-                "\": every generated file would start a new optimisation or scan, not a single "
-                "point\n");
+                "\": every generated file would start a new optimisation or scan, not a single point (a scan "
+                "job's input reused as the template is the usual cause)\n");
 }
 
 std::string scan_of(std::string_view rows, int tables) {

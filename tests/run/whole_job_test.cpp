@@ -215,7 +215,8 @@ TEST(WholeJob, TemplateEdgeCases) {
          "%chk=p0001.chk\n#p b3lyp/6-31g(d) out=wfn\n" + L79(" opt=(calcfc,tight)") + " # freq out=wfn\n" + L79("") +
              L79("title") + L79("") + L79("0 1") + geo + L79("") + L79("tail") + "\np0001.wfn\n\n",
          "parvolite: note: line 2 of the template %s (\" opt=(calcfc,tight)\") asks for \"opt\": every generated "
-         "file would start a new optimisation or scan, not a single point\n" +
+         "file would start a new optimisation or scan, not a single point (a scan job's input reused as the "
+         "template is the usual cause)\n" +
              last_note("line 10 (\"tail\")") + differ("1, H", 8)},
         {"no third blank line: empty tail", "#p hf\n\ntitle\n\n0 1\nO 0 0 0\nH 0 0 1",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "\np0001.wfn\n\n",
