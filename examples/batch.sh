@@ -156,9 +156,12 @@ EOF
 # begin "parvolite: ", its notes "parvolite: note: ": a run that did not end
 # with status 0 is explained by the first line that is no note (its
 # diagnostic), any other run by its first note; nothing when there is none.
+# The note on files written outside the current folder is passed over: the
+# summary line names their folder.
 reason() {
   local status=$1 log=$2
   awk -v failed=$((status != 0)) '
+    /^parvolite: note: the generated files are in the folder / { next }
     /^parvolite: note: / { if (note == "") note = $0; next }
     /^parvolite: / { if (diagnostic == "") diagnostic = $0 }
     END { print (failed && diagnostic != "") ? diagnostic : note }' "$log"

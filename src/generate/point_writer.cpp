@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "generate/geometry_line.hpp"
 #include "scanout/scan_reader.hpp"
@@ -54,9 +55,15 @@ private:
     textrec::LineReader& scan_;
 };
 
+// Gaussian reads a line of blanks and tabs as a blank line.
+bool holds_more_than_blanks(std::string_view line) { return line.find_first_not_of(" \t") != std::string_view::npos; }
+
 // `prefix` is the trimmed prefix of the wfn and chk names.
+// `atomic_numbers`, when given, receives the atomic numbers of the rows
+// written.
 void write_point(textrec::LineWriter& out, textrec::LineReader& scan, const GenerationInput& input,
-                 std::string_view prefix, std::int32_t NATM, std::int32_t IPOINT) {
+                 std::string_view prefix, std::int32_t NATM, std::int32_t IPOINT,
+                 std::vector<std::int32_t>* atomic_numbers) {
     const template_::TemplateTable& table = *input.table;
     if (wants_chk(input.ISEL)) textrec::writeline(out, {text("%chk="), text(prefix), number(IPOINT), text(".chk")});
 
@@ -75,6 +82,7 @@ void write_point(textrec::LineWriter& out, textrec::LineReader& scan, const Gene
         const scanout::AtomRow row = scanout::next_atom_row(scan);
         if (row.IELE == scanout::dummy_centre) continue;
         write_geometry_line(out, row);
+        if (atomic_numbers != nullptr) atomic_numbers->push_back(row.IELE);
         ++written;
         stop_if_interrupted();
     }
@@ -82,7 +90,10 @@ void write_point(textrec::LineWriter& out, textrec::LineReader& scan, const Gene
     for (std::int32_t i = table.IGEOMEND + 1; i <= table.NLINE; ++i)
         textrec::writeline(out, {text(table.entry(i).view())});
 
-    if (wants_wfn(input.ISEL)) textrec::writeline(out, {text(prefix), number(IPOINT), text(".wfn"), line_break()});
+    if (wants_wfn(input.ISEL)) {
+        if (empty_line_before_wfn_name(table, NATM)) textrec::writeline(out, {text("")});
+        textrec::writeline(out, {text(prefix), number(IPOINT), text(".wfn"), line_break()});
+    }
 }
 
 }  // namespace
@@ -103,6 +114,12 @@ std::string point_file_name(std::string_view STDINPUTFILE, std::int32_t point) {
 int longest_template_path(std::int32_t point) {
     // The number and ".gjf" take the place of the path's last four characters.
     return static_cast<int>(point_name_columns) - point_number_width(point);
+}
+
+bool empty_line_before_wfn_name(const template_::TemplateTable& table, std::int32_t NATM) {
+    if (table.IGEOMEND < table.NLINE) return holds_more_than_blanks(table.entry(table.NLINE).view());
+    // No tail: the last atom, or without atoms the head's last line.
+    return NATM > 0 || holds_more_than_blanks(table.entry(table.IGEOMSTART - 1).view());
 }
 
 bool ends_in_extension(std::string_view STDINPUTFILE) {
@@ -130,13 +147,16 @@ Generated generate_points(textrec::LineReader& scan, textrec::LineWriter& consol
         format_point_name(NEWGJFFILE, input.STDINPUTFILE, IPOINT);
         const std::string_view name = textrec::trimmed(NEWGJFFILE.view());
         if (IPOINT == 1 && input.claim != nullptr) input.claim->take(name);
+        const bool watched = IPOINT == 1 && input.first_point != nullptr;
+        if (watched) input.first_point->announcing();
         textrec::writeline(console_out, {text(" Generating "), text(name)});
         textrec::LineWriter out = open_point(name, input.kept);
         if (IPOINT == 1 && input.claim != nullptr) input.claim->first_file_opened();
+        std::vector<std::int32_t> atomic_numbers;
         try {
             // A signal noted while the file was opened (its emptying may wait).
             stop_if_interrupted();
-            write_point(out, scan, input, prefix, NATM, IPOINT);
+            write_point(out, scan, input, prefix, NATM, IPOINT, watched ? &atomic_numbers : nullptr);
             if (scan.ended_without_line_feed()) generated.ended_in_unterminated_row = out.name();
             out.flush();
             // A signal that cut this last flush short leaves the file unfinished.
@@ -151,6 +171,7 @@ Generated generate_points(textrec::LineReader& scan, textrec::LineWriter& consol
         } catch (const std::bad_alloc&) {
             throw OutOfMemory{out.abandon()};
         }
+        if (watched) input.first_point->written(atomic_numbers);
     }
     // A signal noted during the last search ends the run as one during a point.
     stop_if_interrupted();

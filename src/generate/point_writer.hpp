@@ -35,6 +35,17 @@ protected:
     ~PointFilesClaim() = default;
 };
 
+// Told of the first point: before it is announced, and once its file is
+// written, with the atomic numbers of its table (dummy centres left out).
+class FirstPointWatch {
+public:
+    virtual void announcing() = 0;
+    virtual void written(std::span<const std::int32_t> atomic_numbers) = 0;
+
+protected:
+    ~FirstPointWatch() = default;
+};
+
 struct GenerationInput {
     std::string_view STDINPUTFILE;  // the template path field (200 columns)
     std::int32_t ISEL = 0;          // 1 wfn, 2 chk, 3 both, other: neither
@@ -44,6 +55,8 @@ struct GenerationInput {
     std::span<const textrec::KeptFile> kept;
     // The run's hold on its point files, when it takes one.
     PointFilesClaim* claim = nullptr;
+    // Whoever wants to know of the first point, when anyone does.
+    FirstPointWatch* first_point = nullptr;
 };
 
 inline bool wants_wfn(std::int32_t isel) { return isel == 1 || isel == 3; }
@@ -61,6 +74,12 @@ int longest_template_path(std::int32_t point);
 // Whether the template path ends in a dot and three characters (no dot or
 // separator among them), the part that the point number and ".gjf" replace.
 bool ends_in_extension(std::string_view STDINPUTFILE);
+
+// Whether a wfn mode writes an empty line before the .wfn name: where the
+// line written just before it holds more than blanks and tabs (the
+// template's last line, or the last atom when the template ends in its
+// geometry), Gaussian would read the name as part of that line's section.
+bool empty_line_before_wfn_name(const template_::TemplateTable& table, std::int32_t NATM);
 
 // Opens a point file for writing, given its name and the files it may not be.
 using PointFileOpener =

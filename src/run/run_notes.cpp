@@ -1,8 +1,11 @@
 #include "run/run_notes.hpp"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "generate/elements.hpp"
 #include "generate/point_writer.hpp"
 #include "run/stop_messages.hpp"
 #include "scanout/scan_reader.hpp"
@@ -50,6 +53,21 @@ bool starts_checkpoint_line(std::string_view line) {
     return true;
 }
 
+// "line 4 of the template x.gjf (\"text\")".
+std::string template_line(const template_::TemplateTable& table, std::int32_t i, std::string_view template_name) {
+    return "line " + std::to_string(i) + " of " + the_template(template_name) + " (" + quoted_entry(table, i) + ")";
+}
+
+// Element symbols, one blank between them.
+std::string symbols(const std::vector<std::int32_t>& atoms) {
+    std::string text;
+    for (const std::int32_t z : atoms) {
+        if (!text.empty()) text += ' ';
+        text += textrec::trimmed(generate::element_symbol(z));
+    }
+    return text;
+}
+
 std::string tables_of_other_kinds(const scanout::ScanSurvey& survey) {
     return std::to_string(survey.input_tables) + " \"Input orientation:\" and " +
            std::to_string(survey.standard_tables) + " \"Standard orientation:\" tables";
@@ -74,14 +92,116 @@ void note_template_name(std::string_view STDINPUTFILE) {
                         shown_text(first));
 }
 
+void note_rows_carrying_more(const template_::TemplateTable& table, std::string_view template_name) {
+    const std::int32_t i = template_::first_row_carrying_more(table);
+    if (i == 0) return;
+    textrec::write_note(template_line(table, i, template_name) +
+                        " carries more than an element and three coordinates; the generated files hold only those, "
+                        "so freeze codes, ONIOM layers, atom types, fragments and isotopes are lost");
+}
+
+void note_new_optimisation(const template_::TemplateTable& table, std::string_view template_name) {
+    const std::optional<template_::RouteKeyword> found =
+        template_::route_keyword(table, {"opt", "scan", "irc", "ircmax"}, false);
+    if (!found) return;
+    textrec::write_note(template_line(table, found->line, template_name) + " asks for \"" + shown_text(found->word) +
+                        "\": every generated file would start a new optimisation or scan, not a single point (a scan "
+                        "job's input reused as the template is the usual cause)");
+}
+
+void note_mode_not_a_number(std::string_view answer) {
+    textrec::write_note("the mode answer \"" + shown_text(answer) +
+                        "\" is not a number; the mode is a number: 1 .wfn, 2 .chk, 3 both, any other number adds "
+                        "nothing");
+}
+
+void note_own_output_file(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL) {
+    if (!generate::wants_wfn(ISEL)) return;
+    const std::optional<template_::RouteKeyword> found = template_::route_keyword(table, {"output", "out"}, true);
+    if (!found) return;
+    textrec::write_note(template_line(table, found->line, template_name) + " asks for an output file of its own (\"" +
+                        shown_text(found->word) +
+                        "=\"); the generated files hold that request and its name section as well as this run's, and "
+                        "Gaussian then writes every point's file to the template's name or takes the wrong section "
+                        "for it");
+}
+
+void note_further_job_step(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL) {
+    if (!generate::wants_wfn(ISEL)) return;
+    const std::int32_t i = template_::further_job_step(table);
+    if (i == 0) return;
+    textrec::write_note(template_line(table, i, template_name) +
+                        " starts a further job step; \" out=wfn\" reaches only the first step's route lines and the "
+                        ".wfn name goes after the last step, so the first step has no name where Gaussian reads it");
+}
+
+void note_charge_differs(const template_::TemplateTable& table, std::string_view template_name,
+                         const scanout::ChargeLine& scan_charge, std::string_view scan_name) {
+    const std::optional<template_::ChargeAndMultiplicity> own = template_::charge_and_multiplicity(table);
+    if (!own || !scan_charge.found) return;
+    if (own->charge == scan_charge.charge && own->multiplicity == scan_charge.multiplicity) return;
+    const auto pair = [](std::int32_t charge, std::int32_t multiplicity) {
+        return std::to_string(charge) + " " + std::to_string(multiplicity);
+    };
+    textrec::write_note("the charge and multiplicity of " + the_template(template_name) + ", " +
+                        pair(own->charge, own->multiplicity) + " on line " + std::to_string(own->line) + " (" +
+                        quoted_entry(table, own->line) + "), differ from those of " + the_scan_output(scan_name) +
+                        ", " + pair(scan_charge.charge, scan_charge.multiplicity) + " on line " +
+                        std::to_string(scan_charge.number) + " (\"" + shown_text(scan_charge.text) + "\")");
+}
+
+void note_atoms_differ(const template_::TemplateTable& table, std::string_view template_name,
+                       std::span<const std::int32_t> table_atoms, std::string_view scan_name) {
+    // Dummy centres and ghosts are left out on both sides.
+    std::vector<std::int32_t> own;
+    std::vector<std::int32_t> rows;
+    for (const template_::GeometryLabel& label : template_::geometry_labels(table)) {
+        const std::optional<std::int32_t> z = generate::element_of_label(label.label);
+        if (!z) return;
+        if (*z <= 0) continue;
+        own.push_back(*z);
+        rows.push_back(label.line);
+    }
+    std::vector<std::int32_t> scan;
+    for (const std::int32_t z : table_atoms)
+        if (z > 0) scan.push_back(z);
+    if (own.empty() || own == scan) return;
+    std::size_t first = 0;
+    while (first < own.size() && first < scan.size() && own[first] == scan[first]) ++first;
+    // Long lists say nothing a count does not.
+    constexpr std::size_t listed = 20;
+    const auto atoms = [&](const std::vector<std::int32_t>& list) {
+        return std::to_string(list.size()) + (list.size() <= listed && !list.empty() ? ", " + symbols(list) : "");
+    };
+    const auto line = [&](std::int32_t i) { return "line " + std::to_string(i) + " (" + quoted_entry(table, i) + ")"; };
+    const std::string where = first < own.size()
+                                  ? "they differ from " + line(rows[first]) + " on"
+                                  : "they differ after " + line(rows.back()) + ", the template's last atom";
+    textrec::write_note("the geometry of " + the_template(template_name) + " has " + atoms(own) +
+                        "; the first table of " + the_scan_output(scan_name) + " has " + atoms(scan) + ": " + where +
+                        "; a basis or ECP section after the geometry was written for the template's atoms");
+}
+
 void note_unclosed_geometry(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL) {
-    if (!table.has_geometry_section() || table.geometry_closed) return;
-    textrec::write_note(the_template(template_name) + " has no blank line after its geometry; " +
-                        (generate::wants_wfn(ISEL)
-                             ? "in the generated files the .wfn name follows the last atom at once, where Gaussian "
-                               "reads it as part of the geometry"
-                             : "the generated files end right after the last atom, and Gaussian needs that blank "
-                               "line"));
+    if (!table.has_geometry_section() || table.geometry_closed || generate::wants_wfn(ISEL)) return;
+    textrec::write_note(the_template(template_name) +
+                        " has no blank line after its geometry; the generated files end right after the last atom, "
+                        "and Gaussian needs that blank line");
+}
+
+void note_empty_line_before_wfn_name(const template_::TemplateTable& table, std::string_view template_name,
+                                     std::int32_t ISEL, std::int32_t NATM) {
+    if (!generate::wants_wfn(ISEL) || !generate::empty_line_before_wfn_name(table, NATM)) return;
+    const std::string last = "line " + std::to_string(table.NLINE) + " (" + quoted_entry(table, table.NLINE) + ")";
+    if (table.IGEOMEND < table.NLINE)
+        textrec::write_note("the last line of " + the_template(template_name) + ", " + last +
+                            ", is not blank; the generated files have an empty line after it, so that Gaussian does "
+                            "not read the .wfn name as part of that section");
+    else
+        textrec::write_note(the_template(template_name) + " has no blank line after its geometry (its last line is " +
+                            last +
+                            "); the generated files have an empty line after the last atom, so that Gaussian "
+                            "does not read the .wfn name as part of the geometry");
 }
 
 void note_checkpoint_line(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL) {
@@ -216,6 +336,42 @@ void note_unread_atom_count(const scanout::AtomCountLine& line, std::string_view
         textrec::write_note("the atom count is the second value of line " + std::to_string(line.number) + " of " +
                             shown_text(scan_name) + ", the first that holds \"" + label +
                             "\": " + shown_text(line.text));
+}
+
+void note_stale_point_files(std::string_view STDINPUTFILE, std::int32_t IPOINT) {
+    if (IPOINT <= 0) return;
+    std::int32_t last = IPOINT;
+    while (last < INT32_MAX && textrec::fileexists(generate::point_file_name(STDINPUTFILE, last + 1))) ++last;
+    if (last == IPOINT) return;
+    const std::string first_name =
+        shown_text(textrec::resolve_name(generate::point_file_name(STDINPUTFILE, IPOINT + 1)));
+    if (last == IPOINT + 1) {
+        textrec::write_note(first_name + " was not written by this run and stays beside its files");
+        return;
+    }
+    textrec::write_note(first_name + " to " +
+                        shown_text(textrec::resolve_name(generate::point_file_name(STDINPUTFILE, last))) +
+                        " were not written by this run and stay beside its files");
+}
+
+void note_point_files_folder(std::string_view STDINPUTFILE, std::int32_t IPOINT) {
+    if (IPOINT <= 0) return;
+    const std::filesystem::path first(textrec::resolve_name(generate::point_file_name(STDINPUTFILE, 1)));
+    std::filesystem::path folder = first.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code error;
+    const bool here = std::filesystem::equivalent(folder, ".", error);
+    if (error || here) return;
+    textrec::write_note("the generated files are in the folder " + shown_text(folder.string()) +
+                        ", not in the current folder");
+}
+
+void note_scrolled_notes(int notes_before_points, std::int32_t IPOINT) {
+    constexpr std::int32_t screenful = 24;
+    if (notes_before_points <= 0 || IPOINT < screenful) return;
+    textrec::write_note(std::to_string(notes_before_points) + (notes_before_points == 1 ? " note" : " notes") +
+                        " came before the point files, above their " + std::to_string(IPOINT) +
+                        " \"Generating\" lines");
 }
 
 void note_incomplete_file(const textrec::UnfinishedFile& file) {

@@ -6,6 +6,7 @@
 // could drive a terminal escaped.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "scanout/scan_reader.hpp"
@@ -23,8 +24,19 @@ void note_cut_lines(const template_::TemplateTable& table, std::string_view temp
 // files' names replace; the name is shown as typed, trailing NULs included.
 void note_template_name(std::string_view STDINPUTFILE);
 
+// Geometry rows that carry more than an element and coordinates (freeze
+// codes, ONIOM layers, atom types, fragments, isotopes), which the point
+// files lose.
+void note_rows_carrying_more(const template_::TemplateTable& table, std::string_view template_name);
+// A route that asks for an optimisation, a scan or an IRC.
+void note_new_optimisation(const template_::TemplateTable& table, std::string_view template_name);
+
+// Before the diagnostic of a mode answer that is not a number.
+void note_mode_not_a_number(std::string_view answer);
+
 // Once the mode is known.
-// A geometry that no blank line closes.
+// A geometry that no blank line closes, in a mode without a .wfn name (in a
+// wfn mode note_empty_line_before_wfn_name tells of it).
 void note_unclosed_geometry(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL);
 // A template with its own checkpoint line in a mode that adds one.
 void note_checkpoint_line(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL);
@@ -33,6 +45,26 @@ void note_copied_variables(const template_::TemplateTable& table, std::string_vi
 // Head lines that a wfn mode marks without their being route lines.
 void note_marked_non_route_lines(const template_::TemplateTable& table, std::string_view template_name,
                                  std::int32_t ISEL);
+
+// After the atom count, in a wfn mode: the empty line written before the
+// .wfn name, where the template's last line (or the last atom) holds text.
+void note_empty_line_before_wfn_name(const template_::TemplateTable& table, std::string_view template_name,
+                                     std::int32_t ISEL, std::int32_t NATM);
+
+// In a wfn mode: a route asking for an output file of its own.
+void note_own_output_file(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL);
+// In a wfn mode: a further job step in the tail.
+void note_further_job_step(const template_::TemplateTable& table, std::string_view template_name, std::int32_t ISEL);
+
+// After the atom count: the template's charge and multiplicity, where they
+// differ from those the scan output gives.
+void note_charge_differs(const template_::TemplateTable& table, std::string_view template_name,
+                         const scanout::ChargeLine& scan_charge, std::string_view scan_name);
+
+// Once the first point file is written: the template's atoms, where their
+// elements are not those of the scan's first table.
+void note_atoms_differ(const template_::TemplateTable& table, std::string_view template_name,
+                       std::span<const std::int32_t> table_atoms, std::string_view scan_name);
 
 // Once the prefix is known: a "~" that Gaussian will not expand.
 void note_home_prefix(std::string_view NEWWFNFILE, std::int32_t ISEL);
@@ -61,6 +93,15 @@ void note_empty_geometry(const scanout::AtomCountLine& line, std::int32_t NATM, 
 void note_unread_atom_count(const scanout::AtomCountLine& line, std::string_view scan_name);
 // After that note: the tables the output holds.
 void note_tables_without_atom_count(const scanout::ScanSurvey& survey, std::string_view scan_name);
+
+// At the end of a run that wrote point files, after the notes on the scan
+// output: point files of an earlier, longer run that stay, and the folder
+// the files went to when it is not the current one.
+void note_stale_point_files(std::string_view STDINPUTFILE, std::int32_t IPOINT);
+void note_point_files_folder(std::string_view STDINPUTFILE, std::int32_t IPOINT);
+// Last: notes that came before many Generating lines, which may have
+// scrolled out of sight.
+void note_scrolled_notes(int notes_before_points, std::int32_t IPOINT);
 
 // After the diagnostic of a failure while a point file was written: the file
 // it left unfinished.

@@ -1,8 +1,10 @@
 #include "run/run_sequence.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "generate/point_writer.hpp"
@@ -61,6 +63,58 @@ std::int32_t read_atom_count(textrec::LineReader& scan) {
     note_empty_geometry(line, NATM, scan.name());
     return NATM;
 }
+
+// The charge and multiplicity the scan output gives, or nothing when it
+// cannot be read again: the note that needs them is a courtesy.
+scanout::ChargeLine scan_charge(textrec::LineReader& scan) {
+    try {
+        return scanout::find_charge_line(scan);
+    } catch (const textrec::IoFailure&) {
+        scan.tostart();
+        return {};
+    }
+}
+
+// Reads the mode; an answer that is not a number gets a note, quoting it,
+// before its diagnostic.
+void read_mode(textrec::LineReader& in, std::int32_t& ISEL) {
+    try {
+        textrec::freeread(in, {textrec::into(ISEL)});
+    } catch (const textrec::IoFailure& failure) {
+        if (failure.number() != textrec::diag::syntax_error) throw;
+        std::string answer;
+        try {
+            in.stepback();
+            const textrec::Line line = in.next_line();
+            if (line.kind == textrec::LineKind::text) {
+                const std::string_view text = textrec::trimmed(line.text);
+                answer = text.substr(std::min(text.find_first_not_of(' '), text.size()));
+            }
+        } catch (const textrec::IoFailure&) {
+        }
+        if (!answer.empty()) note_mode_not_a_number(answer);
+        throw;
+    }
+}
+
+// What the run tells of the first point: the notes written before it is
+// announced, and, once its file is written, atoms that are not the template's.
+class FirstPointNotes final : public generate::FirstPointWatch {
+public:
+    FirstPointNotes(const template_::TemplateTable& table, std::string_view template_name, std::string_view scan_name)
+        : table_(table), template_name_(template_name), scan_name_(scan_name) {}
+    void announcing() override { notes_before_ = textrec::notes_written(); }
+    void written(std::span<const std::int32_t> atomic_numbers) override {
+        note_atoms_differ(table_, template_name_, atomic_numbers, scan_name_);
+    }
+    int notes_before() const { return notes_before_; }
+
+private:
+    const template_::TemplateTable& table_;
+    std::string_view template_name_;
+    std::string_view scan_name_;
+    int notes_before_ = 0;
+};
 
 // Runs the generation loop; a point file name too long for its field gets a
 // note before its diagnostic.
@@ -139,14 +193,18 @@ void run_sequence(textrec::Console& console, RunState& state) {
         throw textrec::ExitWith{textrec::exit_status::refused, no_geometry_refusal(template_name)};
     note_cut_lines(state.table, template_name);
     note_template_name(state.STDINPUTFILE.view());
+    note_rows_carrying_more(state.table, template_name);
+    note_new_optimisation(state.table, template_name);
     freewrite(console.out);
 
     freewrite(console.out, "1: Generate .wfn   2: Generate .chk   3: Generate both .wfn and .chk");
-    textrec::freeread(console.in, {textrec::into(state.ISEL)});
+    read_mode(console.in, state.ISEL);
     note_unclosed_geometry(state.table, template_name, state.ISEL);
     note_checkpoint_line(state.table, template_name, state.ISEL);
     note_copied_variables(state.table, template_name, state.ISEL);
     note_marked_non_route_lines(state.table, template_name, state.ISEL);
+    note_own_output_file(state.table, template_name, state.ISEL);
+    note_further_job_step(state.table, template_name, state.ISEL);
 
     freewrite(console.out, "Input the path of the files to be generated");
     write_mode_explanation(console.out, state.ISEL);
@@ -155,6 +213,9 @@ void run_sequence(textrec::Console& console, RunState& state) {
 
     textrec::LineReader scan = textrec::LineReader::openold(state.SCANOUTFILE.view(), scanout::scan_unit);
     state.NATM = read_atom_count(scan);
+    note_empty_line_before_wfn_name(state.table, template_name, state.ISEL, state.NATM);
+    note_charge_differs(state.table, template_name, scan_charge(scan), scan.name());
+    FirstPointNotes first_point(state.table, template_name, scan.name());
 
     generate::Generated generated;
     {
@@ -162,8 +223,13 @@ void run_sequence(textrec::Console& console, RunState& state) {
         // locked, for the generation only.
         const KeptInputs kept(scan, std::move(template_file));
         PointFilesLock point_files;
-        const generate::GenerationInput input{
-            state.STDINPUTFILE.view(), state.ISEL, state.NEWWFNFILE.view(), &state.table, kept.files(), &point_files};
+        const generate::GenerationInput input{state.STDINPUTFILE.view(),
+                                              state.ISEL,
+                                              state.NEWWFNFILE.view(),
+                                              &state.table,
+                                              kept.files(),
+                                              &point_files,
+                                              &first_point};
         // An interrupt stops the loop between two steps (see generate_points).
         const platform::InterruptGuard interrupts;
         generated = generate_with_notes(scan, console.out, input, state.NATM);
@@ -173,6 +239,10 @@ void run_sequence(textrec::Console& console, RunState& state) {
     note_generation_end(scan, state.IPOINT);
     if (!generated.ended_in_unterminated_row.empty())
         note_unterminated_last_row(scan.name(), generated.ended_in_unterminated_row);
+    // The notes on a relaxed scan's converged and stopped points come here.
+    note_stale_point_files(state.STDINPUTFILE.view(), state.IPOINT);
+    note_point_files_folder(state.STDINPUTFILE.view(), state.IPOINT);
+    note_scrolled_notes(first_point.notes_before(), state.IPOINT);
     textrec::closefile(scan);
     freewrite(console.out);
     textrec::writeline(console.out, {textrec::text(" All Gaussian input files have been generated current folder, run "

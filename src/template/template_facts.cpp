@@ -1,6 +1,7 @@
 #include "template/template_facts.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -134,6 +135,66 @@ std::string_view assigned_name(std::string_view line) {
     return name;
 }
 
+bool starts_with_letters(std::string_view text, std::string_view letters) {
+    return text.size() >= letters.size() && same_letters(text.substr(0, letters.size()), letters);
+}
+
+// The fields of a geometry line: separated by blanks, tabs and commas outside
+// parentheses.
+std::vector<std::string_view> row_fields(std::string_view line) {
+    std::vector<std::string_view> out;
+    for (std::size_t at = 0; at < line.size();) {
+        if (is_separator(line[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        int depth = 0;
+        while (end < line.size() && (depth > 0 || !is_separator(line[end]))) {
+            if (line[end] == '(') ++depth;
+            if (line[end] == ')' && depth > 0) --depth;
+            ++end;
+        }
+        out.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}
+
+bool is_integer(std::string_view text) {
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+    return is_unsigned_integer(text);
+}
+
+// A 32-bit integer with an optional sign.
+std::optional<std::int32_t> integer_value(std::string_view text) {
+    if (!is_integer(text)) return std::nullopt;
+    const bool negative = text[0] == '-';
+    if (text[0] == '-' || text[0] == '+') text.remove_prefix(1);
+    std::int64_t value = 0;
+    for (const char c : text) {
+        value = value * 10 + (c - '0');
+        if (value > std::int64_t{INT32_MAX} + 1) return std::nullopt;
+    }
+    value = negative ? -value : value;
+    if (value > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+// A Cartesian row that carries more than an element and its coordinates.
+bool carries_more(std::string_view line) {
+    const std::vector<std::string_view> f = row_fields(line);
+    if (f.empty()) return false;
+    if (f[0].find_first_of("-(") != std::string_view::npos) return true;
+    if (f.size() < 5) return false;
+    // An atom number in the second and fourth fields: a Z-matrix line, as
+    // "C 2 1.5 1 120.0".
+    if (is_unsigned_integer(f[1]) && is_unsigned_integer(f[3])) return false;
+    const bool freeze_code = is_integer(f[1]) && is_number(f[2]) && is_number(f[3]) && is_number(f[4]);
+    const bool after_coordinates = is_number(f[1]) && is_number(f[2]) && is_number(f[3]);
+    return freeze_code || after_coordinates;
+}
+
 }  // namespace
 
 std::vector<std::int32_t> copied_cut_lines(const TemplateTable& table) {
@@ -171,6 +232,75 @@ std::optional<LineRange> copied_variables(const TemplateTable& table) {
     }
     if (!sets_a_variable) return std::nullopt;
     return block;
+}
+
+std::optional<LineRange> route_lines(const TemplateTable& table) {
+    const std::int32_t head_end = std::min(table.IGEOMSTART - 1, table.NLINE);
+    for (std::int32_t i = 1; i <= head_end; ++i) {
+        const std::string_view text = without_blanks(table.entry(i).view());
+        if (text.empty() || text[0] != '#') continue;
+        LineRange route{i, i};
+        while (route.last < head_end && !textrec::sametext(table.entry(route.last + 1).view(), " ")) ++route.last;
+        return route;
+    }
+    return std::nullopt;
+}
+
+std::optional<RouteKeyword> route_keyword(const TemplateTable& table, std::initializer_list<std::string_view> names,
+                                          bool with_value) {
+    const std::optional<LineRange> route = route_lines(table);
+    if (!route) return std::nullopt;
+    const auto ends_word = [](char c) { return is_blank(c) || c == ',' || c == '=' || c == '('; };
+    for (std::int32_t i = route->first; i <= route->last; ++i) {
+        const std::string_view line = table.entry(i).view();
+        for (std::size_t at = 0; at < line.size(); ++at) {
+            const char before = at == 0 ? ' ' : line[at - 1];
+            const bool after_hash_letter =
+                at >= 2 && line[at - 2] == '#' && std::string_view("PpNnTt").find(before) != std::string_view::npos;
+            if (!(is_blank(before) || before == ',' || before == '#' || after_hash_letter)) continue;
+            std::size_t end = at;
+            while (end < line.size() && !ends_word(line[end])) ++end;
+            const std::string_view word = line.substr(at, end - at);
+            if (with_value && (end == line.size() || line[end] != '=')) continue;
+            for (const std::string_view name : names)
+                if (same_letters(word, name)) return RouteKeyword{i, word};
+        }
+    }
+    return std::nullopt;
+}
+
+std::int32_t further_job_step(const TemplateTable& table) {
+    for (std::int32_t i = table.IGEOMEND + 1; i <= table.NLINE; ++i)
+        if (starts_with_letters(without_blanks(table.entry(i).view()), "--Link1--")) return i;
+    return 0;
+}
+
+std::int32_t first_row_carrying_more(const TemplateTable& table) {
+    for (std::int32_t i = table.IGEOMSTART; i <= table.IGEOMEND; ++i) {
+        const std::string_view line = table.entry(i).view();
+        if (!is_zmatrix_line(line, i - table.IGEOMSTART + 1) && carries_more(line)) return i;
+    }
+    return 0;
+}
+
+std::vector<GeometryLabel> geometry_labels(const TemplateTable& table) {
+    std::vector<GeometryLabel> labels;
+    for (std::int32_t i = table.IGEOMSTART; i <= table.IGEOMEND; ++i) {
+        const std::vector<std::string_view> f = row_fields(table.entry(i).view());
+        labels.push_back({i, f.empty() ? std::string_view() : f[0]});
+    }
+    return labels;
+}
+
+std::optional<ChargeAndMultiplicity> charge_and_multiplicity(const TemplateTable& table) {
+    const std::int32_t i = table.IGEOMSTART - 1;
+    if (i < 1 || i > table.NLINE) return std::nullopt;
+    const std::vector<std::string_view> f = fields(table.entry(i).view());
+    if (f.size() < 2) return std::nullopt;
+    const std::optional<std::int32_t> charge = integer_value(f[0]);
+    const std::optional<std::int32_t> multiplicity = integer_value(f[1]);
+    if (!charge || !multiplicity) return std::nullopt;
+    return ChargeAndMultiplicity{i, *charge, *multiplicity};
 }
 
 }  // namespace template_

@@ -33,6 +33,15 @@ void write_diagnostic(std::string_view line) { write_error_line(line, {}); }
 
 void write_stop_line(std::string_view text) { write_error_line(program_tag, text); }
 
-void write_note(std::string_view text) { write_diagnostic(note_line(text)); }
+namespace {
+int note_count = 0;
+}  // namespace
+
+void write_note(std::string_view text) {
+    ++note_count;
+    write_diagnostic(note_line(text));
+}
+
+int notes_written() { return note_count; }
 
 }  // namespace textrec

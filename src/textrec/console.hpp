@@ -27,5 +27,7 @@ void write_stop_line(std::string_view text);
 // Writes the text as a note (note_line) to standard error: something the
 // user should know, in a run that goes on as before.
 void write_note(std::string_view text);
+// The notes written so far in this run.
+int notes_written();
 
 }  // namespace textrec

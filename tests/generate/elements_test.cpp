@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "generate/point_writer.hpp"
@@ -55,6 +56,44 @@ TEST(PointNumber, HasFourDigitsThenAsManyAsItNeeds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
         EXPECT_EQ(generate::point_number_width(c.point), c.width);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Elements, LabelsNameTheirElement) {
+    struct Case {
+        const char* label;
+        std::optional<std::int32_t> z;
+    };
+    const Case cases[] = {
+        {"C", 6},
+        {"C1", 6},
+        {"Cl", 17},
+        {"CL", 17},
+        {"cl2", 17},
+        {"C-CT", 6},
+        {"Cl(Fragment=1)", 17},
+        {"Hw", 1},
+        {"HW1", 1},
+        {"8", 8},
+        {"X", -1},
+        {"X3", -1},
+        {"Xe", 54},
+        {"Bq", 0},
+        {"Og", 118},
+        {"Variables:", std::nullopt},
+        {"B1=1.42", 5},
+        {"D1=180.", std::nullopt},
+        {"", std::nullopt},
+        {"-C", std::nullopt},
+        {"200", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(generate::element_of_label(c.label), c.z);
     }
 }
 

@@ -109,7 +109,8 @@ TEST(Faults, PointFileWhoseFolderIsAFileIsDiagnostic43) {
     const auto r = testsupport::run_program(
         dir.path(), std::string(scan_name) + "\n" + typed("sub", template_name) + "\n", options);
     EXPECT_EQ(r.status, 43);
-    EXPECT_EQ(r.err, diagnostic(43, "file name specification error", 20, named(dir, "sub/water_sp0001.gjf")));
+    EXPECT_EQ(r.err, link_note(named(dir, "sub/water_sp.gjf")) +
+                         diagnostic(43, "file name specification error", 20, named(dir, "sub/water_sp0001.gjf")));
     EXPECT_EQ(r.out, dialogue(3) + generating(1, 1, typed("sub", "water_sp")));
     EXPECT_EQ(read_file(dir / "sub"), "a file now\n");
 }
@@ -151,7 +152,8 @@ TEST(Faults, ScanOutputChangedAtTheModePromptFailsItsOpen) {
             dir.path(), typed("in", scan_name) + "\n" + std::string(template_name) + "\n", options);
         EXPECT_EQ(r.stages_run, 1);
         EXPECT_EQ(r.status, c.number);
-        EXPECT_EQ(r.err, diagnostic(c.number, c.message, 10, named(dir, "in/" + std::string(scan_name))));
+        EXPECT_EQ(r.err, link_note(named(dir, template_name)) +
+                             diagnostic(c.number, c.message, 10, named(dir, "in/" + std::string(scan_name))));
         EXPECT_EQ(r.out, dialogue(3));
         EXPECT_EQ(point_files_in(dir.path()), 0);
     }
@@ -175,7 +177,8 @@ TEST(Faults, DeviceAsAnInputIsDiagnostic30) {
                                                                           : answers(device, template_name, "3", "p"));
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 30);
-        EXPECT_EQ(r.err, diagnostic(30, "open failure", c.is_template ? 11 : 10, name));
+        EXPECT_EQ(r.err, (c.is_template ? std::string() : link_note(named(dir, template_name))) +
+                             diagnostic(30, "open failure", c.is_template ? 11 : 10, name));
         EXPECT_EQ(point_files_in(dir.path()), 0);
     }
 }
@@ -189,7 +192,8 @@ TEST(Faults, DiskFullAtAPointFileIsDiagnostic38AndEarlierPointsStayWhole) {
     const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"));
     const std::string name = named(dir, "water_sp0002.gjf");
     EXPECT_EQ(r.status, 38);
-    EXPECT_EQ(r.err, diagnostic(38, "error during write", 20, name) + "parvolite: note: " + name + " is incomplete\n");
+    EXPECT_EQ(r.err, link_note(named(dir, template_name)) + diagnostic(38, "error during write", 20, name) +
+                         "parvolite: note: " + name + " is incomplete\n");
     EXPECT_EQ(r.out, dialogue(3) + generating(1, 2));
     EXPECT_EQ(read_file(dir / "water_sp0001.gjf"), mode3_point(1));
     EXPECT_TRUE(fs::is_symlink(dir / "water_sp0002.gjf"));
@@ -237,7 +241,7 @@ TEST(Faults, FailingStandardOutputIsDiagnostic38NotADeathBySignal) {
             dir.path(), std::string(scan_name) + "\n" + std::string(template_name) + "\n3\n", options);
         EXPECT_EQ(r.signal, 0);
         EXPECT_EQ(r.status, 38);
-        EXPECT_EQ(r.err, stdout_failure);
+        EXPECT_EQ(r.err, link_note(named(dir, template_name)) + stdout_failure);
         for (int k = 1; k <= 3; ++k) EXPECT_EQ(read_file(dir / point_name("water_sp", k)), mode3_point(k));
     }
 }

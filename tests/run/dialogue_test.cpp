@@ -29,7 +29,7 @@ TEST(Dialogue, WholeTranscriptWithReAskedPaths) {
     const auto r = run_program(dir.path(), input);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, link_note(testsupport::program_name_for(dir / template_name)));
     const std::string expected =
         " Parvolite v1.0: Generating wfn/chk file for each point of Gaussian09 SCAN task\n"
         " Written by the Parvolite developers, released 2026-12-22\n"
@@ -76,7 +76,7 @@ TEST_P(ModeAnswer, SelectsExplanationAndAdditions) {
     const auto r = run_program(dir.path(), answers(scan_name, template_name, c.answer, "w/water"));
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, link_note_in_mode(testsupport::program_name_for(dir / template_name), c.mode));
     EXPECT_EQ(r.out, dialogue(c.mode) +
                          " Generating water_sp0001.gjf\n Generating water_sp0002.gjf\n Generating water_sp0003.gjf\n" +
                          std::string(closing) + std::string(pause_banner) + kill_hint(r.pid));
@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Dialogue, ModeAnswer,
 TEST(Dialogue, EndOfInputAtEachPromptIsDiagnostic24ForTheConsole) {
     struct Case {
         const char* input;
-        std::string out;  // standard output up to the failure
+        std::string out;        // standard output up to the failure
+        bool wfn_mode = false;  // the note of a wfn mode on the template comes first
     };
     const Case cases[] = {
         {"", std::string(banner) + std::string(scan_prompt)},
@@ -112,7 +113,7 @@ TEST(Dialogue, EndOfInputAtEachPromptIsDiagnostic24ForTheConsole) {
                                                std::string(template_prompt) + " \n" + std::string(mode_prompt)},
         {"water_scan.out\nwater_sp.gjf\n\n  \n", std::string(banner) + std::string(scan_prompt) + " \n" +
                                                      std::string(template_prompt) + " \n" + std::string(mode_prompt)},
-        {"water_scan.out\nwater_sp.gjf\n1\n", dialogue(1)},
+        {"water_scan.out\nwater_sp.gjf\n1\n", dialogue(1), true},
         {"water_scan.out\nwater_sp.gjf\n7\n", dialogue(7)},
     };
     TempDir dir;
@@ -122,7 +123,8 @@ TEST(Dialogue, EndOfInputAtEachPromptIsDiagnostic24ForTheConsole) {
         const auto r = run_program(dir.path(), c.input);
         ASSERT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 24);
-        EXPECT_EQ(r.err, end_of_console_input);
+        EXPECT_EQ(r.err, (c.wfn_mode ? link_note(testsupport::program_name_for(dir / template_name)) : std::string()) +
+                             std::string(end_of_console_input));
         EXPECT_EQ(r.out, c.out);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "water_sp0001.gjf"));
@@ -133,7 +135,10 @@ TEST(Dialogue, NonNumericModeIsDiagnostic59) {
     write_job(dir.path());
     const auto r = run_program(dir.path(), answers(scan_name, template_name, "abc", "w/water"));
     EXPECT_EQ(r.status, 59);
-    EXPECT_EQ(r.err, "parvolite: severe (59): list-directed I/O syntax error, unit -4, file stdin\n");
+    EXPECT_EQ(r.err,
+              "parvolite: note: the mode answer \"abc\" is not a number; the mode is a number: 1 .wfn, 2 .chk, 3 "
+              "both, any other number adds nothing\n"
+              "parvolite: severe (59): list-directed I/O syntax error, unit -4, file stdin\n");
     EXPECT_EQ(r.out, std::string(banner) + std::string(scan_prompt) + " \n" + std::string(template_prompt) + " \n" +
                          std::string(mode_prompt));
     EXPECT_FALSE(std::filesystem::exists(dir / "water_sp0001.gjf"));
@@ -150,11 +155,12 @@ TEST(Dialogue, PathsWithBlanksAndHome) {
         const char* tmpl;
         const char* generating;  // the name shown on the console, up to the point number
         const char* created;     // where point 1 lands, relative to the run directory
+        bool elsewhere = false;  // not in the current folder, as a note says
     };
     const Case cases[] = {
         {"  water_scan.out   ", "   water_sp.gjf  ", "   water_sp", "water_sp0001.gjf"},
-        {"~/water_scan.out", "~/water_sp.gjf", "~/water_sp", "home/water_sp0001.gjf"},
-        {"  ~/water_scan.out", " ~/water_sp.gjf ", " ~/water_sp", "home/water_sp0001.gjf"},
+        {"~/water_scan.out", "~/water_sp.gjf", "~/water_sp", "home/water_sp0001.gjf", true},
+        {"  ~/water_scan.out", " ~/water_sp.gjf ", " ~/water_sp", "home/water_sp0001.gjf", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tmpl);
@@ -167,7 +173,9 @@ TEST(Dialogue, PathsWithBlanksAndHome) {
         const auto r = run_program(dir.path(), answers(c.scan, c.tmpl, "2", "p"), options);
         ASSERT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, c.elsewhere ? "parvolite: note: the generated files are in the folder " +
+                                           testsupport::program_name_for(dir / "home") + ", not in the current folder\n"
+                                     : "");
         const std::string g = c.generating;
         EXPECT_EQ(testsupport::before_pause(r.out), dialogue(2) + " Generating " + g + "0001.gjf\n Generating " + g +
                                                         "0002.gjf\n Generating " + g + "0003.gjf\n" +

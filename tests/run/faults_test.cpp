@@ -46,7 +46,8 @@ TEST(Faults, ReadOnlyPointFileIsDiagnostic47AndNotEmptied) {
     const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"), options);
     const std::string abs = absolute(dir);
     EXPECT_EQ(r.status, 47);
-    EXPECT_EQ(r.err, diagnostic(47, "write to READONLY file", 20, abs + "water_sp0001.gjf"));
+    EXPECT_EQ(r.err, link_note(abs + std::string(template_name)) +
+                         diagnostic(47, "write to READONLY file", 20, abs + "water_sp0001.gjf"));
     EXPECT_EQ(read_file(dir / "water_sp0001.gjf"), "an older point file\n");
     EXPECT_FALSE(fs::exists(dir / "water_sp0002.gjf"));
 }
@@ -73,8 +74,10 @@ TEST(Faults, UnreadableInputIsDiagnostic9ForItsUnit) {
         RUN_UNPRIVILEGED(options);
         const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "3", "p"), options);
         EXPECT_EQ(r.status, 9);
+        // The template's note on its second job step comes first when it is read.
         EXPECT_EQ(r.err,
-                  diagnostic(9, "permission to access file denied", c.unit, absolute(dir) + std::string(c.file)));
+                  (c.unit == 10 ? link_note(absolute(dir) + std::string(template_name)) : std::string()) +
+                      diagnostic(9, "permission to access file denied", c.unit, absolute(dir) + std::string(c.file)));
         EXPECT_EQ(r.out,
                   std::string(banner) + std::string(scan_prompt) + " \n" + std::string(template_prompt) + c.out_tail);
         EXPECT_EQ(point_files_in(dir.path()), 0);
@@ -99,7 +102,8 @@ TEST(Faults, PointFileNameLongerThanTheSystemAllowsIsDiagnostic43) {
     const std::string scan_path = fs::canonical(dir.path()).string() + "/" + std::string(scan_name);
     const auto r = testsupport::run_program(deep, answers(scan_path, "t.gjf", "3", "p"));
     EXPECT_EQ(r.status, 43);
-    EXPECT_EQ(r.err, diagnostic(43, "file name specification error", 20, deep.string() + "/t0001.gjf"));
+    EXPECT_EQ(r.err, link_note(deep.string() + "/t.gjf") +
+                         diagnostic(43, "file name specification error", 20, deep.string() + "/t0001.gjf"));
     EXPECT_EQ(r.out, dialogue(3) + generating(1, 1, "t"));
 }
 
@@ -172,7 +176,8 @@ TEST(Faults, FifoAsInputIsDiagnostic30) {
             dir.path(), is_template ? answers(scan_name, path, "3", "p") : answers(path, template_name, "3", "p"));
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 30);
-        EXPECT_EQ(r.err, diagnostic(30, "open failure", is_template ? 11 : 10, path));
+        EXPECT_EQ(r.err, (is_template ? std::string() : link_note(absolute(dir) + std::string(template_name))) +
+                             diagnostic(30, "open failure", is_template ? 11 : 10, path));
         EXPECT_EQ(point_files_in(dir.path()), 0);
     }
 }
@@ -229,7 +234,14 @@ TEST_P(Interruption, StopsTheLoopLeavesAnUnfinishedFifoAndKeepsTheOthers) {
                                << r.err << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 128 + sig);
-    EXPECT_EQ(r.err, "parvolite: interrupted by signal " + std::to_string(sig) + "; the incomplete file " + second +
+    // The water template over a carbon scan: a note once point 1 is written.
+    EXPECT_EQ(r.err, "parvolite: note: the geometry of the template " + absolute(dir) + std::string(template_name) +
+                         " has 3, O H H; the first table of the scan output " + absolute(dir) + std::string(scan_name) +
+                         " has 20000: they differ from line 7 (\"O   0.000000   0.000000   0.000000\") on; a basis or "
+                         "ECP section after the geometry was "
+                         "written for the template's atoms\n"
+                         "parvolite: interrupted by signal " +
+                         std::to_string(sig) + "; the incomplete file " + second +
                          " was not removed: not a regular file\n");
     EXPECT_EQ(r.out, dialogue(0) + generating(1, 2));
     EXPECT_TRUE(read_file(dir / "water_sp0001.gjf") == whole_point);
@@ -281,11 +293,22 @@ TEST_P(Interruption, AtAnyMomentLeavesWholeFilesOnly) {
             EXPECT_EQ(r.out.size(), head.size() + static_cast<std::size_t>(begun) * generating(1, 1).size());
             const std::string prefix = "parvolite: interrupted by signal " + std::to_string(sig) + "; ";
             const std::string removed = absolute(dir) + "water_sp" + number4(begun) + ".gjf";
-            if (r.err == prefix + "the incomplete file " + removed + " was removed\n") {
+            // The water template over a carbon scan: a note once point 1 is
+            // written, unless the signal came first.
+            const std::string atoms_note = "parvolite: note: the geometry of the template " + absolute(dir) +
+                                           std::string(template_name) +
+                                           " has 3, O H H; the first table of the scan "
+                                           "output " +
+                                           absolute(dir) + std::string(scan_name) +
+                                           " has 3, C C C: they differ from line 7 (\"O   0.000000   0.000000   "
+                                           "0.000000\") on; a basis or ECP section after "
+                                           "the geometry was written for the template's atoms\n";
+            const std::string err = r.err.starts_with(atoms_note) ? r.err.substr(atoms_note.size()) : r.err;
+            if (err == prefix + "the incomplete file " + removed + " was removed\n") {
                 --whole;
                 EXPECT_FALSE(fs::exists(removed));
             } else {
-                EXPECT_EQ(r.err, prefix + "no file was being written\n");
+                EXPECT_EQ(err, prefix + "no file was being written\n");
             }
         }
         for (int k = 1; k <= tables; ++k) {

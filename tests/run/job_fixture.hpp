@@ -151,6 +151,19 @@ inline constexpr std::string_view template_text =
     "0 1\n"
     "\n";
 
+// The note a wfn mode gives on that template's second job step, naming the
+// template by its full name (`line`: where the step starts in a template of
+// another geometry).
+inline std::string link_note(std::string_view template_full_name, int line = 11) {
+    return "parvolite: note: line " + std::to_string(line) + " of the template " + std::string(template_full_name) +
+           " (\"--Link1--\") starts a further job step; \" out=wfn\" reaches only the first step's route lines and "
+           "the .wfn name goes after the last step, so the first step has no name where Gaussian reads it\n";
+}
+// The same where the mode `mode` gives it: in modes 1 and 3.
+inline std::string link_note_in_mode(std::string_view template_full_name, int mode) {
+    return mode == 1 || mode == 3 ? link_note(template_full_name) : std::string();
+}
+
 inline const std::string head_plain =
     L79("%mem=200MB") + L79("#p b3lyp/6-31g(d) sp") + L79("") + L79("water scan point") + L79("") + L79("0 1");
 inline const std::string head_marked =

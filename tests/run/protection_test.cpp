@@ -58,6 +58,17 @@ std::string water_point(int point) { return head_plain + std::string(geometry[po
 constexpr std::string_view carbon_row = "      1          6           0        0.100000    0.200000   -0.300000\n";
 const std::string carbon_table = zmatrix_table(carbon_row);
 const std::string carbon_point = head_plain + "C     0.10000000  0.20000000 -0.30000000\n" + tail;
+// The job's template with one carbon atom for its geometry: its point files
+// are the water template's, and its atoms are those of the scan.
+const std::string carbon_template = [] {
+    std::string text(template_text);
+    const std::string water =
+        "O   0.000000   0.000000   0.000000\nH   0.000000   0.000000   0.960000\n"
+        "H   0.926647   0.000000  -0.251404\n";
+    return text.replace(text.find(water), water.size(), "C   0.100000   0.200000  -0.300000\n");
+}();
+// Its second job step starts on line 9.
+constexpr int carbon_template_link = 9;
 std::string carbon_scan_head() {
     // Appended, not joined with +: GCC 12 warns falsely about the copy that
     // operator+ makes once the tests are optimised at link time.
@@ -80,7 +91,7 @@ constexpr int many_points = 3000;
 // Writes the carbon job with the long template name into `dir`.
 void write_many_point_job(const fs::path& dir) {
     write_file(dir / scan_name, carbon_scan(many_points));
-    write_file(dir / long_template, template_text);
+    write_file(dir / long_template, carbon_template);
 }
 
 // The point files `base`0001.gjf on in `dir`: each of 1 to `whole` holds
@@ -234,10 +245,10 @@ TEST(Protection, PointFilesInUseRefuseASecondRunBeforeItWritesAny) {
     const Case cases[] = {
         {"a second run on the same template", Holder::running_run, long_template, nullptr, ""},
         {"a template of the same base name", Holder::running_run, base + ".com",
-         [&](const fs::path& dir) { write_file(dir / (base + ".com"), template_text); }, ""},
+         [&](const fs::path& dir) { write_file(dir / (base + ".com"), carbon_template); }, ""},
         {"the template saved anew (written and renamed over)", Holder::running_run, long_template,
          [&](const fs::path& dir) {
-             write_file(dir / "saved.tmp", template_text);
+             write_file(dir / "saved.tmp", carbon_template);
              fs::rename(dir / "saved.tmp", dir / long_template);
          },
          ""},
@@ -298,11 +309,16 @@ TEST(Protection, PointFilesInUseRefuseASecondRunBeforeItWritesAny) {
         }
         if (c.second_folder.empty()) {
             EXPECT_EQ(second.status, 1);
-            EXPECT_EQ(second.err, in_use(dir, base));
+            EXPECT_EQ(second.err,
+                      link_note(absolute(dir) + c.second_template, carbon_template_link) + in_use(dir, base));
             EXPECT_EQ(second.out, dialogue(3));
         } else {
             EXPECT_EQ(second.status, 0);
-            EXPECT_EQ(second.err, "");
+            // Its note on the template comes before the many point files.
+            EXPECT_EQ(second.err,
+                      link_note(absolute(dir) + c.second_folder + "/" + c.second_template, carbon_template_link) +
+                          "parvolite: note: 1 note came before the point files, above their " +
+                          std::to_string(many_points) + " \"Generating\" lines\n");
             EXPECT_TRUE(second.out == dialogue(3) + generating(1, many_points, base) + std::string(closing) +
                                           std::string(pause_banner) + kill_hint(second.pid));
             expect_point_files(second_dir, base, many_points, many_points, mode3_point);
@@ -446,7 +462,7 @@ TEST(Protection, SignalsEndABlockedRunAtOnceWithWholeFilesOnly) {
             scan += " NAtoms=   " + std::to_string(c.atoms) + "\n";
             for (int k = 0; k < 3; ++k) scan += zmatrix_table(rows);
             write_file(dir / scan_name, scan);
-            write_file(dir / template_name, template_text);
+            write_file(dir / template_name, carbon_template);
             held.emplace(dir / point_name(base, 2));
         } else {
             write_many_point_job(dir.path());
@@ -470,7 +486,17 @@ TEST(Protection, SignalsEndABlockedRunAtOnceWithWholeFilesOnly) {
         EXPECT_LT(took, 1s);
         const std::string stop = "parvolite: interrupted by signal " + std::to_string(c.sig);
         if (at_point) {
-            EXPECT_EQ(r.err, stop + "; the incomplete file " + absolute(dir) + point_name(base, 2) +
+            // The one-carbon template over many carbon atoms: a note once
+            // point 1 is written.
+            const std::string atoms_note = "parvolite: note: the geometry of the template " + absolute(dir) +
+                                           std::string(template_name) +
+                                           " has 1, C; the first table of the scan "
+                                           "output " +
+                                           absolute(dir) + std::string(scan_name) + " has " + std::to_string(c.atoms) +
+                                           ": they differ after line 7 (\"C   0.100000   0.200000  -0.300000\"), the "
+                                           "template's last atom; a basis or ECP "
+                                           "section after the geometry was written for the template's atoms\n";
+            EXPECT_EQ(r.err, atoms_note + stop + "; the incomplete file " + absolute(dir) + point_name(base, 2) +
                                  " was not removed: not a regular file\n");
             EXPECT_EQ(r.out, dialogue(0) + generating(1, 2, base));
             expect_point_files(dir.path(), base, 1, 2, [&](int) { return point; });
@@ -548,7 +574,7 @@ TEST(Protection, StopInAFolderTheUserCannotWriteCutsTheFileBackAndSaysItWasNotRe
     scan += " NAtoms=   " + std::to_string(atoms) + "\n";
     for (int k = 0; k < points; ++k) scan += zmatrix_table(rows);
     write_file(dir / scan_name, scan);
-    write_file(dir / template_name, template_text);
+    write_file(dir / template_name, carbon_template);
     for (int k = 1; k <= points; ++k) {
         write_file(dir / point_name("water_sp", k), "");
         fs::permissions(dir / point_name("water_sp", k),
@@ -615,7 +641,7 @@ TEST(Protection, SignalDuringTheSearchAfterTheLastTableEndsTheRun) {
     const std::string tail_line = " Leave Link  202 at Thu Dec 17 10:12:41 2026, MaxMem=  26214400 cpu:  0.0\n";
     while (scan.size() < (std::size_t{64} << 20)) scan += tail_line;
     write_file(dir / scan_name, scan);
-    write_file(dir / template_name, template_text);
+    write_file(dir / template_name, carbon_template);
     const fs::path scan_path = fs::canonical(dir / scan_name);
     constexpr std::uint64_t buffer = 256 << 10;
 
@@ -913,7 +939,7 @@ TEST(Protection, ScanOutputCutWhileReadIsAReadFailureAndOneThatGrowsIsReadOn) {
         TempDir dir;
         const fs::path scan = dir / scan_name;
         write_file(scan, carbon_scan(c.tables));
-        write_file(dir / template_name, template_text);
+        write_file(dir / template_name, carbon_template);
         RunOptions options;
         const fs::path fifth = dir / point_name("water_sp", 5);
         options.stages = {once([&](int) { return fs::exists(fifth); },

@@ -34,16 +34,19 @@ void answer_questions(PtySession& term) {
     ASSERT_TRUE(term.wait_for("PAUSE prompt> "));
 }
 
-std::string expected_screen(std::string_view pause_answer) {
+// `dir` is the folder of the session, whose template the note of mode 3 names.
+std::string expected_screen(std::string_view pause_answer, const TempDir& dir) {
     const std::string generating = " Generating " + std::string(jobfixture::template_name.substr(0, 8));
     return std::string(jobfixture::banner) + std::string(jobfixture::scan_prompt) + "nosuch.out\n" +
            " Cannot find the file, input again\n" + "'" + std::string(jobfixture::scan_name) + "'\n" +
            " Cannot find the file, input again\n" + std::string(jobfixture::scan_name) + "\n \n" +
            std::string(jobfixture::template_prompt) + std::string(jobfixture::template_name) + "\n \n" +
-           std::string(jobfixture::mode_prompt) + "3\n" + std::string(jobfixture::prefix_prompt) +
-           std::string(jobfixture::explanation[3]) + "w\n" + generating + "0001.gjf\n" + generating + "0002.gjf\n" +
-           generating + "0003.gjf\n" + std::string(jobfixture::closing) + std::string(jobfixture::pause_banner) +
-           std::string(pause_answer) + "\n";
+           std::string(jobfixture::mode_prompt) + "3\n" +
+           jobfixture::link_note(
+               testsupport::program_name_for(std::filesystem::canonical(dir.path()) / jobfixture::template_name)) +
+           std::string(jobfixture::prefix_prompt) + std::string(jobfixture::explanation[3]) + "w\n" + generating +
+           "0001.gjf\n" + generating + "0002.gjf\n" + generating + "0003.gjf\n" + std::string(jobfixture::closing) +
+           std::string(jobfixture::pause_banner) + std::string(pause_answer) + "\n";
 }
 
 struct PauseCase {
@@ -63,7 +66,7 @@ TEST_P(TerminalPause, SessionScreenAndStatus) {
     answer_questions(term);
     term.type(GetParam().answer);
     EXPECT_EQ(term.wait_exit(), 0);
-    EXPECT_EQ(term.screen(), expected_screen(GetParam().answer));
+    EXPECT_EQ(term.screen(), expected_screen(GetParam().answer, dir));
     for (int point = 0; point < 3; ++point) {
         SCOPED_TRACE(point + 1);
         const std::string name = "water_sp000" + std::to_string(point + 1) + ".gjf";
@@ -99,7 +102,7 @@ TEST(Terminal, PauseAnswerLongerThan79CharactersIsReadToItsLineEnd) {
     const std::string answer = std::string(79, 'x') + " and the rest of the line";
     term.type_raw(answer + "\n" + "the next line\n");
     EXPECT_EQ(term.wait_exit(), 0);
-    EXPECT_EQ(term.screen(), expected_screen(answer) + "the next line\n[0] next: the next line\n");
+    EXPECT_EQ(term.screen(), expected_screen(answer, dir) + "the next line\n[0] next: the next line\n");
 }
 
 // A diagnostic about the console names the terminal device as its file.

@@ -97,7 +97,7 @@ TEST(WholeJob, EveryModeWritesEveryPointByteForByte) {
         const auto r = testsupport::run_program(dir.path(), answers(scan_name, template_name, c.mode, "w/water"));
         ASSERT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, link_note_in_mode(testsupport::program_name_for(dir / template_name), c.shown));
         EXPECT_EQ(r.out, normal_transcript(c.shown, 3, r.pid));
         EXPECT_EQ(point_files(dir.path()),
                   (std::vector<std::string>{"water_sp0001.gjf", "water_sp0002.gjf", "water_sp0003.gjf"}));
@@ -153,7 +153,8 @@ TEST(WholeJob, ScanOutputWithoutTablesWritesNoFileAndEndsNormally) {
     TempDir dir;
     const auto r = run_job(dir.path(), scan_with(natoms3, {}), template_text, "3");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "parvolite: note: the scan output " + testsupport::program_name_for(dir / scan_name) +
+    EXPECT_EQ(r.err, link_note(testsupport::program_name_for(dir / template_name)) +
+                         "parvolite: note: the scan output " + testsupport::program_name_for(dir / scan_name) +
                          " holds no \"Z-Matrix orientation:\" table, so no file was written; it holds 0 \"Input "
                          "orientation:\" and 0 \"Standard orientation:\" tables instead (see NOTES in parvolite(1))\n");
     EXPECT_EQ(r.out, normal_transcript(3, 0, r.pid));
@@ -177,10 +178,27 @@ TEST(WholeJob, TemplateEdgeCases) {
         return "parvolite: note: " + lines + " of the template %s " + std::string(verb) +
                " longer than 79 characters; only the first 79 reach the generated files\n";
     };
-    // Mode 3 puts the .wfn name right after the last atom.
-    const std::string open_note =
-        "parvolite: note: the template %s has no blank line after its geometry; in the generated files the .wfn "
-        "name follows the last atom at once, where Gaussian reads it as part of the geometry\n";
+    // Mode 3 puts an empty line before the .wfn name where the line before it
+    // holds text: the last atom, or the template's last line.
+    const auto open_note = [](std::string last) {
+        return "parvolite: note: the template %s has no blank line after its geometry (its last line is " + last +
+               "); the generated files have an empty line after the last atom, so that Gaussian does not read the "
+               ".wfn name as part of the geometry\n";
+    };
+    const auto last_note = [](std::string last) {
+        return "parvolite: note: the last line of the template %s, " + last +
+               ", is not blank; the generated files have an empty line after it, so that Gaussian does not read the "
+               ".wfn name as part of that section\n";
+    };
+    // The edge cases' geometries are not the scan's water.
+    const auto differ = [](std::string atoms, int line) {
+        const std::string row =
+            "line " + std::to_string(line) + (atoms == "2, O H" ? " (\"H 0 0 1\")" : " (\"H 0 0 0\")");
+        return "parvolite: note: the geometry of the template %s has " + atoms +
+               "; the first table of the scan output %o has 3, O H H: they differ " +
+               (atoms == "2, O H" ? "after " + row + ", the template's last atom" : "from " + row + " on") +
+               "; a basis or ECP section after the geometry was written for the template's atoms\n";
+    };
     const std::string geo = std::string(geometry[0]);
     const Case cases[] = {
         {"hash in the title and in a Link 0 line, own %chk kept after the generated one",
@@ -190,44 +208,54 @@ TEST(WholeJob, TemplateEdgeCases) {
          "parvolite: note: the template %s has a checkpoint line of its own (line 1); with this mode the generated "
          "files hold two, the generated one first\n"
          "parvolite: note: lines 2 and 5 of the template %s hold \"#\" without beginning with it, and get \" "
-         "out=wfn\" as the route lines do\n"},
+         "out=wfn\" as the route lines do\n" +
+             differ("1, H", 8)},
         {"route over several lines: only its lines with a hash are marked",
          "#p b3lyp/6-31g(d)\n opt=(calcfc,tight)\n # freq\n\ntitle\n\n0 1\nH 0 0 0\n\ntail\n",
          "%chk=p0001.chk\n#p b3lyp/6-31g(d) out=wfn\n" + L79(" opt=(calcfc,tight)") + " # freq out=wfn\n" + L79("") +
-             L79("title") + L79("") + L79("0 1") + geo + L79("") + L79("tail") + "p0001.wfn\n\n",
-         ""},
+             L79("title") + L79("") + L79("0 1") + geo + L79("") + L79("tail") + "\np0001.wfn\n\n",
+         "parvolite: note: line 2 of the template %s (\" opt=(calcfc,tight)\") asks for \"opt\": every generated "
+         "file would start a new optimisation or scan, not a single point (a scan job's input reused as the "
+         "template is the usual cause)\n" +
+             last_note("line 10 (\"tail\")") + differ("1, H", 8)},
         {"no third blank line: empty tail", "#p hf\n\ntitle\n\n0 1\nO 0 0 0\nH 0 0 1",
-         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n",
-         open_note},
+         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "\np0001.wfn\n\n",
+         open_note("line 7 (\"H 0 0 1\")") + differ("2, O H", 7)},
         {"third blank line right after the second: it stands on both sides of the geometry",
          "#p hf\n\ntitle\n\n\nafter\n",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("") + geo + L79("") + L79("after") +
-             "p0001.wfn\n\n",
-         ""},
+             "\np0001.wfn\n\n",
+         last_note("line 6 (\"after\")")},
         {"second blank line followed by just the last line", "#p hf\n\ntitle\n\n0 1",
-         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n",
-         open_note},
+         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("title") + L79("") + L79("0 1") + geo + "\np0001.wfn\n\n",
+         open_note("line 5 (\"0 1\")")},
         {"lines over 79 columns are cut, a marked one after the cut",
          long_route + "\n\n" + long_text + "\n\n0 1\nH 0 0 0\n\n" + long_text + "\n",
          "%chk=p0001.chk\n" + long_route.substr(0, 79) + " out=wfn\n" + L79("") + long_text.substr(0, 79) + "\n" +
-             L79("") + L79("0 1") + geo + L79("") + long_text.substr(0, 79) + "\n" + "p0001.wfn\n\n",
-         cut_note("lines 1, 3 and 8", "are")},
+             L79("") + L79("0 1") + geo + L79("") + long_text.substr(0, 79) + "\n" + "\np0001.wfn\n\n",
+         cut_note("lines 1, 3 and 8", "are") + last_note("line 8 (\"" + long_text.substr(0, 79) + "\")") +
+             differ("1, H", 6)},
         {"a hash past column 79 is cut away and marks nothing", std::string(85, '-') + "#\n\nt\n\n0 1\nH 0 0 0\n",
          "%chk=p0001.chk\n" + std::string(79, '-') + "\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo +
-             "p0001.wfn\n\n",
-         cut_note("line 1", "is") + open_note},
+             "\np0001.wfn\n\n",
+         cut_note("line 1", "is") + open_note("line 6 (\"H 0 0 0\")") + differ("1, H", 6)},
         {"blank lines after the third and a hash in the tail change nothing",
          "#p hf\n\nt\n\n0 1\nH 0 0 0\n\n#p tail route\n\n   \n\nend\n",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo + L79("") +
-             L79("#p tail route") + L79("") + L79("") + L79("") + L79("end") + "p0001.wfn\n\n",
-         ""},
+             L79("#p tail route") + L79("") + L79("") + L79("") + L79("end") + "\np0001.wfn\n\n",
+         last_note("line 12 (\"end\")") + differ("1, H", 6)},
+        {"a last line of blanks and tabs reads as blank: nothing before the name",
+         "#p hf\n\nt\n\n0 1\nH 0 0 0\n\nend\n \t\n",
+         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo + L79("") + L79("end") +
+             L79(" \t") + "p0001.wfn\n\n",
+         differ("1, H", 6)},
         {"a tab line is no blank line", "#p hf\n\nt\n\t\n\n0 1\nH 0 0 0\n",
          "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("\t") + L79("") + L79("0 1") + geo +
-             "p0001.wfn\n\n",
-         open_note},
+             "\np0001.wfn\n\n",
+         open_note("line 7 (\"H 0 0 0\")") + differ("1, H", 7)},
         {"a 0x1A line ends the template", "#p hf\n\nt\n\n0 1\nH 0 0 0\n\x1A\n\nlost\n",
-         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo + "p0001.wfn\n\n",
-         open_note},
+         "%chk=p0001.chk\n#p hf out=wfn\n" + L79("") + L79("t") + L79("") + L79("0 1") + geo + "\np0001.wfn\n\n",
+         open_note("line 6 (\"H 0 0 0\")") + differ("1, H", 6)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,6 +265,8 @@ TEST(WholeJob, TemplateEdgeCases) {
         std::string notes = c.notes;
         for (std::size_t at; (at = notes.find("%s")) != std::string::npos;)
             notes.replace(at, 2, testsupport::program_name_for(dir / "water_sp.gjf"));
+        for (std::size_t at; (at = notes.find("%o")) != std::string::npos;)
+            notes.replace(at, 2, testsupport::program_name_for(dir / scan_name));
         EXPECT_EQ(r.err, notes);
         EXPECT_EQ(read_file(dir / "water_sp0001.gjf"), c.expected);
     }
@@ -377,18 +407,21 @@ TEST(WholeJob, MoreThan9999PointsGetLongerNumbers) {
     const auto r = testsupport::run_program(dir.path(), answers(scan_name, "t.gjf", "3", "p"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "parvolite: note: the template " + testsupport::program_name_for(dir / "t.gjf") +
-                         " has no blank line after its geometry; in the generated files the .wfn name follows the "
-                         "last atom at once, where Gaussian reads it as part of the geometry\n");
+                         " has no blank line after its geometry (its last line is line 5 (\"0 2\")); the generated "
+                         "files have an empty line after the last atom, so that Gaussian does not read the .wfn name "
+                         "as part of the geometry\n"
+                         "parvolite: note: 1 note came before the point files, above their 10001 \"Generating\" "
+                         "lines\n");
     const std::string out(testsupport::before_pause(r.out));
     EXPECT_NE(out.find(" Generating t9999.gjf\n Generating t10000.gjf\n Generating t10001.gjf\n \n"),
               std::string::npos);
     const std::string head = "#p hf out=wfn\n" + L79("") + L79("H") + L79("") + L79("0 2");
     EXPECT_EQ(read_file(dir / "t9999.gjf"),
-              "%chk=p9999.chk\n" + head + "H     0.00000000  0.00000000  8.50000000\np9999.wfn\n\n");
+              "%chk=p9999.chk\n" + head + "H     0.00000000  0.00000000  8.50000000\n\np9999.wfn\n\n");
     EXPECT_EQ(read_file(dir / "t10000.gjf"),
-              "%chk=p10000.chk\n" + head + "H     0.00000000  0.00000000  9.50000000\np10000.wfn\n\n");
+              "%chk=p10000.chk\n" + head + "H     0.00000000  0.00000000  9.50000000\n\np10000.wfn\n\n");
     EXPECT_EQ(read_file(dir / "t10001.gjf"),
-              "%chk=p10001.chk\n" + head + "H     0.00000000  0.00000000  0.50000000\np10001.wfn\n\n");
+              "%chk=p10001.chk\n" + head + "H     0.00000000  0.00000000  0.50000000\n\np10001.wfn\n\n");
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.path().extension() == ".gjf";
     EXPECT_EQ(files, 10001 + 1);
@@ -569,8 +602,9 @@ TEST(WholeJob, FailuresKeepWhatWasWritten) {
         // A point file left unfinished by the failure is named.
         const std::string incomplete =
             c.point2.empty() ? "" : "parvolite: note: " + abs + "water_sp0002.gjf is incomplete\n";
-        EXPECT_EQ(r.err, note + "parvolite: severe (" + std::to_string(c.status) + "): " + c.diagnostic + ", unit " +
-                             std::to_string(c.unit) + ", file " + file + "\n" + incomplete);
+        EXPECT_EQ(r.err, link_note(abs + std::string(template_name)) + note + "parvolite: severe (" +
+                             std::to_string(c.status) + "): " + c.diagnostic + ", unit " + std::to_string(c.unit) +
+                             ", file " + file + "\n" + incomplete);
         EXPECT_EQ(r.out, dialogue(3) + generating(c.points_shown));
         if (c.points_shown >= 1) {
             EXPECT_EQ(read_file(dir / "water_sp0001.gjf"),

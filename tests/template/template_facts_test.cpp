@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -117,6 +119,119 @@ TEST(CopiedCutLines, LeaveOutTheGeometryAndLinesCutInBlanks) {
                  std::string(70, ' ') + "! far comment\n\n" + wide + "yy\n");
     EXPECT_EQ(t.cut_lines, (std::vector<std::int32_t>{1, 7, 9}));
     EXPECT_EQ(template_::copied_cut_lines(t), (std::vector<std::int32_t>{1, 9}));
+}
+
+}  // namespace
+
+namespace {
+
+const std::string short_head = "#p hf\n\nt\n\n0 1\n";
+
+TEST(RouteKeyword, IsAWordAfterTheHashABlankOrACommaInTheRouteLines) {
+    struct Case {
+        std::string tmpl;
+        std::int32_t line;  // 0: none
+        const char* word;
+    };
+    const std::initializer_list<std::string_view> optimising = {"opt", "scan", "irc", "ircmax"};
+    const Case cases[] = {
+        {"#p opt b3lyp\n\nt\n\n0 1\nH 0 0 0\n", 1, "opt"},
+        {"#P Opt=ModRedundant\n\nt\n\n0 1\nH 0 0 0\n", 1, "Opt"},
+        {"#opt(calcfc)\n\nt\n\n0 1\nH 0 0 0\n", 1, "opt"},
+        {"#Topt\n\nt\n\n0 1\nH 0 0 0\n", 1, "opt"},
+        {"#p hf,scan\n\nt\n\n0 1\nH 0 0 0\n", 1, "scan"},
+        {"%chk=a.chk\n #p hf\n freq\tIRCMax=(x)\n\nt\n\n0 1\nH 0 0 0\n", 3, "IRCMax"},
+        // Not keywords: inside a word, a value, the title, a tail section.
+        {"#p nopt stable=opt iop(1/opt)\n\nopt title\n\n0 1\nH 0 0 0\n", 0, ""},
+        {"#p hf\n\nt\n\n0 1\nH 0 0 0\n\n#p opt\n", 0, ""},
+        {"%mem=1GB opt\n\nt\n\n0 1\nH 0 0 0\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tmpl);
+        const template_::TemplateTable table = table_of(c.tmpl);
+        const auto found = template_::route_keyword(table, optimising, false);
+        ASSERT_EQ(found.has_value(), c.line != 0);
+        if (!found) continue;
+        EXPECT_EQ(found->line, c.line);
+        EXPECT_EQ(std::string(found->word), c.word);
+    }
+    // With a value only.
+    const auto output = [](const std::string& tmpl) {
+        return template_::route_keyword(table_of(tmpl), {"output", "out"}, true);
+    };
+    EXPECT_TRUE(output("#p hf output=(wfn,wfx)\n\nt\n\n0 1\nH 0 0 0\n"));
+    EXPECT_TRUE(output("#p hf\n OUT=WFN\n\nt\n\n0 1\nH 0 0 0\n"));
+    EXPECT_FALSE(output("#p hf out\n\nt\n\n0 1\nH 0 0 0\n"));
+    EXPECT_FALSE(output("#p hf pop=out=x\n\nt\n\n0 1\nH 0 0 0\n"));
+    EXPECT_FALSE(output("#p hf output\n\nt\n\n0 1\nH 0 0 0\n"));
+}
+
+TEST(FurtherJobStep, IsATailLineBeginningWithLink1) {
+    EXPECT_EQ(template_::further_job_step(table_of(short_head + "H 0 0 0\n\n--Link1--\n#p hf\n")), 8);
+    EXPECT_EQ(template_::further_job_step(table_of(short_head + "H 0 0 0\n\nx\n\n  --link1--\n")), 10);
+    EXPECT_EQ(template_::further_job_step(table_of(short_head + "H 0 0 0\n\nnot --Link1--\n")), 0);
+    EXPECT_EQ(template_::further_job_step(table_of("--Link1--\n#p hf\n\nt\n\n0 1\nH 0 0 0\n\n")), 0);
+}
+
+TEST(RowCarryingMore, IsTheFirstGeometryRowWithMoreThanAnElementAndCoordinates) {
+    struct Case {
+        const char* rows;
+        std::int32_t line;  // in the template, 0: none
+    };
+    const Case cases[] = {
+        {"C 0.0 0.0 0.0\nH 0.0 0.0 1.0\n", 0},
+        {"C,0.0,0.0,0.0\n6 0.0 0.0 1.0\n", 0},
+        {"C 0.0 0.0 0.0\nH 0 0.0 0.0 1.0\n", 7},
+        {"C -1 0.0 0.0 0.0\n", 6},
+        {"C 0.0 0.0 0.0 H\n", 6},
+        {"C 0 0.0 0.0 0.0 L H 3\n", 6},
+        {"C-CT 0.0 0.0 0.0\n", 6},
+        {"C(Fragment=1) 0.0 0.0 0.0\n", 6},
+        {"H(Iso=2, Spin=1) 0.0 0.0 0.0\n", 6},
+        // Z-matrix rows, also where the Z-matrix test does not hold: an
+        // atom number in the fourth field.
+        {"C\nH 1 1.09\nH 1 1.09 2 109.5\n", 0},
+        {"C 2 1.5 1 120.0\n", 0},
+        {"H 2 1.09 1 109.5 3 120.0\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        EXPECT_EQ(template_::first_row_carrying_more(table_of(short_head + c.rows + "\n")), c.line);
+    }
+}
+
+TEST(ChargeAndMultiplicity, AreTheFirstTwoIntegersOfTheHeadsLastLine) {
+    struct Case {
+        const char* line;
+        bool found;
+        std::int32_t charge;
+        std::int32_t multiplicity;
+    };
+    const Case cases[] = {
+        {"0 1", true, 0, 1},         {"0, 1", true, 0, 1},        {"\t-2\t1", true, -2, 1},
+        {"0 1 0 1 0 1", true, 0, 1}, {"+1 2", true, 1, 2},        {"0", false, 0, 0},
+        {"0 1.5", false, 0, 0},      {"charge 0 1", false, 0, 0}, {"99999999999 1", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto pair =
+            template_::charge_and_multiplicity(table_of("#p hf\n\nt\n\n" + std::string(c.line) + "\nH 0 0 0\n\n"));
+        ASSERT_EQ(pair.has_value(), c.found);
+        if (!pair) continue;
+        EXPECT_EQ(pair->line, 5);
+        EXPECT_EQ(pair->charge, c.charge);
+        EXPECT_EQ(pair->multiplicity, c.multiplicity);
+    }
+}
+
+TEST(GeometryLabels, AreTheFirstFieldsWithTheirParentheses) {
+    const template_::TemplateTable table = table_of(short_head + "C(Fragment=1, Iso=13) 0 0 0\n H,1,1.0\n\n");
+    const auto labels = template_::geometry_labels(table);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].line, 6);
+    EXPECT_EQ(labels[0].label, "C(Fragment=1, Iso=13)");
+    EXPECT_EQ(labels[1].line, 7);
+    EXPECT_EQ(labels[1].label, "H");
 }
 
 }  // namespace
