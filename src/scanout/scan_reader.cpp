@@ -174,7 +174,9 @@ bool next_block(textrec::LineReader& file) {
 
 bool next_block(textrec::LineReader& file, OptimisationEnd& after_previous) {
     static constexpr std::string_view ends[] = {optimisation_completed_label, optimisation_stopped_label};
-    textrec::WatchedTexts watched{ends};
+    static_assert(optimisation_completed_label[optimisation_end_anchor] == 'z' &&
+                  optimisation_stopped_label[optimisation_end_anchor] == 'z');
+    textrec::WatchedTexts watched{ends, optimisation_end_anchor};
     const bool found = file.find_line_containing(block_label, label_columns, watched);
     after_previous = watched.first_met == 0   ? OptimisationEnd::completed
                      : watched.first_met == 1 ? OptimisationEnd::stopped

@@ -48,6 +48,9 @@ bool next_block(textrec::LineReader& file);
 inline constexpr std::string_view optimisation_completed_label = "Optimization completed";
 inline constexpr std::string_view optimisation_stopped_label = "Optimization stopped.";
 enum class OptimisationEnd { none, completed, stopped };
+// The table search looks for them by their "z", rarer in Gaussian's output
+// than the "O" they begin with.
+inline constexpr std::size_t optimisation_end_anchor = 6;
 
 // next_block, telling also which of those lines the search met first in the
 // lines it passed over, those after the table before (the label line's four

@@ -60,11 +60,12 @@ struct RegionFinds {
 };
 
 // One pass over [start, end): every place where the label or a watched text
-// may begin, in order, from the bytes they begin with (one memchr trail per
-// distinct byte, the nearest taken first). Watching ends at the first
-// watched text met.
+// may stand, in order, from the label's first byte and the texts' anchor
+// bytes (one memchr trail per distinct byte, the nearest taken first; as
+// every text has its anchor at the same offset, the texts come in the order
+// they begin). Watching ends at the first watched text met.
 RegionFinds search_region(const char* start, const char* end, std::string_view label, std::size_t columns,
-                          std::span<const std::string_view> texts) {
+                          std::span<const std::string_view> texts, std::size_t anchor) {
     struct Trail {
         char byte;
         const char* next;
@@ -77,7 +78,7 @@ RegionFinds search_region(const char* start, const char* end, std::string_view l
         trails[count++] = {byte, find_byte(start, end, byte)};
     };
     follow(label[0]);  // the label's trail is the first, and stays
-    for (const std::string_view text : texts) follow(text[0]);
+    for (const std::string_view text : texts) follow(text[anchor]);
     bool watching = !texts.empty();
     RegionFinds finds;
     for (;;) {
@@ -93,12 +94,16 @@ RegionFinds search_region(const char* start, const char* end, std::string_view l
                 return finds;
             }
         }
-        for (std::size_t k = 0; watching && k < texts.size(); ++k) {
-            if (texts[k][0] != *p || !starts_with(p, end, texts[k])) continue;
-            const std::size_t column = column_in_line(start, p, columns);
+        // An anchor byte nearer the region's start than `anchor` has no text
+        // around it: the text would begin before the region's first line.
+        const bool room = static_cast<std::size_t>(p - start) >= anchor;
+        const char* const text_at = room ? p - anchor : p;
+        for (std::size_t k = 0; watching && room && k < texts.size(); ++k) {
+            if (texts[k][anchor] != *p || !starts_with(text_at, end, texts[k])) continue;
+            const std::size_t column = column_in_line(start, text_at, columns);
             if (column + texts[k].size() > columns) continue;
             finds.watched = static_cast<int>(k);
-            finds.watched_line = p - column;
+            finds.watched_line = text_at - column;
             watching = false;
             count = 1;
         }
@@ -355,7 +360,8 @@ bool LineReader::find_in_buffer(std::string_view label, std::size_t columns, Wat
         }
         const bool watching = watched != nullptr && watched->first_met < 0;
         const RegionFinds finds = search_region(start, region_end, label, columns,
-                                                watching ? watched->texts : std::span<const std::string_view>{});
+                                                watching ? watched->texts : std::span<const std::string_view>{},
+                                                watching ? watched->anchor : 0);
         const char* const taken_end = finds.found != nullptr ? finds.found : region_end;
         if (std::memchr(start, end_mark, static_cast<std::size_t>(taken_end - start)) != nullptr)
             return find_in_lines(label, columns, nullptr, watched);

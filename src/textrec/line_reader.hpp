@@ -38,6 +38,9 @@ struct WatchedTexts {
     // At most LineReader::max_watched texts, none empty, none holding a line
     // feed, CR or 0x1A.
     std::span<const std::string_view> texts;
+    // The offset, in every text, of the byte the fast search looks for: one
+    // the caller expects to be rare in its files. Every text is longer.
+    std::size_t anchor = 0;
     // Set by each search: the index in `texts` of the first one it met (in
     // the earliest line, the leftmost there, the first listed at one place),
     // or -1 when it met none.

@@ -26,11 +26,11 @@ constexpr std::size_t label_columns = 200;
 // Searches until nothing is found, checking after every search what the next
 // read gives and, now and then, what stepback gives; and after each search
 // and read, whether it stopped at a 0x1A line.
-// With `watched` texts, every search looks out for them as well, and meets
-// the one the model meets.
+// With `watched` texts, every search looks out for them as well (the fast
+// search by their bytes at `anchor`), and meets the one the model meets.
 void search_against_model(const ReaderSetup& setup, const std::string& bytes, const std::string& label,
                           std::mt19937& rng, std::size_t columns = label_columns,
-                          const std::vector<std::string>& watched = {}) {
+                          const std::vector<std::string>& watched = {}, std::size_t anchor = 0) {
     OpenedReader in(setup, bytes);
     LineModel model(bytes);
     const std::vector<std::string_view> texts(watched.begin(), watched.end());
@@ -42,7 +42,7 @@ void search_against_model(const ReaderSetup& setup, const std::string& bytes, co
         } else {
             int want_met = -1;
             const bool want = model.find(label, columns, watched, want_met);
-            textrec::WatchedTexts seen{texts};
+            textrec::WatchedTexts seen{texts, anchor};
             ASSERT_EQ(in.reader().find_line_containing(label, columns, seen), want);
             ASSERT_EQ(seen.first_met, want_met);
         }
@@ -199,8 +199,9 @@ TEST_P(LabelSearch, WatchedTextsMatchLineByLineSearch) {
     const auto bodies = watched_bodies();
     for (int round = 0; round < 400; ++round) {
         const std::string bytes = random_file(rng, bodies, 14);
-        SCOPED_TRACE(testing::PrintToString(bytes));
-        search_against_model(GetParam(), bytes, table_label, rng, label_columns, watched_texts);
+        const std::size_t anchor = round % 4;
+        SCOPED_TRACE("anchor " + std::to_string(anchor) + ": " + testing::PrintToString(bytes));
+        search_against_model(GetParam(), bytes, table_label, rng, label_columns, watched_texts, anchor);
         if (HasFatalFailure()) return;
     }
 }
@@ -211,15 +212,17 @@ TEST_P(LabelSearch, WatchedTextAcrossTheBufferBoundary) {
     std::mt19937 rng(8);
     const std::string& text = watched_texts[0];
     for (std::size_t cut = 0; cut <= text.size() + 2; ++cut) {
-        for (int variant = 0; variant < 4; ++variant) {
+        for (int variant = 0; variant < 8; ++variant) {
             // The text begins `cut` bytes before the buffer's end.
             std::string bytes = table_label + "\n" + std::string(big - table_label.size() - 1 - cut - 2, 'p') + "\n " +
-                                text + (variant == 3 ? "" : ".");
-            if (variant == 0) bytes += "\n" + table_label + "\n";
-            if (variant == 1) bytes += "\r\n\x1A\n" + table_label + "\n";
-            if (variant == 2) bytes += " " + table_label + "\n";
+                                text + (variant % 4 == 3 ? "" : ".");
+            if (variant % 4 == 0) bytes += "\n" + table_label + "\n";
+            if (variant % 4 == 1) bytes += "\r\n\x1A\n" + table_label + "\n";
+            if (variant % 4 == 2) bytes += " " + table_label + "\n";
             SCOPED_TRACE("cut " + std::to_string(cut) + " variant " + std::to_string(variant));
-            search_against_model(GetParam(), bytes, table_label, rng, label_columns, watched_texts);
+            // Found by its first byte and by one inside it.
+            search_against_model(GetParam(), bytes, table_label, rng, label_columns, watched_texts,
+                                 variant < 4 ? 0 : 3);
             if (HasFatalFailure()) return;
         }
     }
@@ -318,10 +321,13 @@ TEST(LabelSearchTable, WatchedTextsInTrickyPlacesMatchTheModel) {
             for (std::size_t buffer = 2; buffer <= 12; ++buffer) {
                 SCOPED_TRACE(std::string(c.name) + ", columns " + std::to_string(columns) + ", buffer " +
                              std::to_string(buffer));
-                search_against_model({testsupport::Source::memory, buffer}, c.bytes, label, rng, columns, watched);
-                if (HasFatalFailure()) return;
+                for (const std::size_t anchor : {0, 1}) {
+                    search_against_model({testsupport::Source::memory, buffer}, c.bytes, label, rng, columns, watched,
+                                         anchor);
+                    if (HasFatalFailure()) return;
+                }
             }
-            search_against_model({testsupport::Source::memory}, c.bytes, label, rng, columns, watched);
+            search_against_model({testsupport::Source::memory}, c.bytes, label, rng, columns, watched, 1);
             if (HasFatalFailure()) return;
         }
     }
