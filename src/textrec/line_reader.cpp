@@ -30,11 +30,6 @@ int first_watched_in(std::string_view head, std::span<const std::string_view> te
     return first;
 }
 
-const char* find_byte(const char* from, const char* end, char byte) {
-    const void* at = std::memchr(from, byte, static_cast<std::size_t>(end - from));
-    return at != nullptr ? static_cast<const char*>(at) : end;
-}
-
 bool starts_with(const char* p, const char* end, std::string_view text) {
     return static_cast<std::size_t>(end - p) >= text.size() && std::memcmp(p, text.data(), text.size()) == 0;
 }
@@ -66,16 +61,29 @@ struct RegionFinds {
 // they begin). Watching ends at the first watched text met.
 RegionFinds search_region(const char* start, const char* end, std::string_view label, std::size_t columns,
                           std::span<const std::string_view> texts, std::size_t anchor) {
+    // Where a trail's byte next stands, or, when it does not stand in the
+    // stretch looked at, the end of that stretch. A trail looks at most
+    // `stride` bytes ahead at a time, so that a rare byte's trail does not
+    // run far past the label that ends the search.
     struct Trail {
         char byte;
         const char* next;
+        bool hit;
+    };
+    constexpr std::size_t stride = 4096;
+    const auto look = [end](Trail& trail, const char* from) {
+        const char* const limit = static_cast<std::size_t>(end - from) > stride ? from + stride : end;
+        const void* const at = std::memchr(from, trail.byte, static_cast<std::size_t>(limit - from));
+        trail.hit = at != nullptr;
+        trail.next = trail.hit ? static_cast<const char*>(at) : limit;
     };
     std::array<Trail, 1 + LineReader::max_watched> trails{};
     std::size_t count = 0;
     const auto follow = [&](char byte) {
         for (std::size_t i = 0; i < count; ++i)
             if (trails[i].byte == byte) return;
-        trails[count++] = {byte, find_byte(start, end, byte)};
+        trails[count] = {byte, start, false};
+        look(trails[count++], start);
     };
     follow(label[0]);  // the label's trail is the first, and stays
     for (const std::string_view text : texts) follow(text[anchor]);
@@ -86,7 +94,13 @@ RegionFinds search_region(const char* start, const char* end, std::string_view l
         for (std::size_t i = 1; i < count; ++i)
             if (trails[i].next < nearest->next) nearest = &trails[i];
         const char* const p = nearest->next;
-        if (p == end) return finds;
+        if (!nearest->hit) {
+            // The nearest has looked as far as p: every trail is at the end,
+            // or this one looks on.
+            if (p == end) return finds;
+            look(*nearest, p);
+            continue;
+        }
         if (*p == label[0] && starts_with(p, end, label)) {
             const std::size_t column = column_in_line(start, p, columns);
             if (column + label.size() <= columns) {
@@ -107,7 +121,7 @@ RegionFinds search_region(const char* start, const char* end, std::string_view l
             watching = false;
             count = 1;
         }
-        nearest->next = find_byte(p + 1, end, nearest->byte);
+        look(*nearest, p + 1);
     }
 }
 }  // namespace
