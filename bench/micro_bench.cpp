@@ -6,17 +6,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "generate/geometry_line.hpp"
 #include "generate/point_writer.hpp"
 #include "scanout/scan_reader.hpp"
 #include "template/template_table.hpp"
 #include "textrec/fixed_text.hpp"
 #include "textrec/line_reader.hpp"
 #include "textrec/line_writer.hpp"
-#include "textrec/number_fields.hpp"
 
 namespace {
 
@@ -153,15 +154,24 @@ void BM_AtomRowRead(benchmark::State& state) {
 }
 BENCHMARK(BM_AtomRowRead);
 
-// The coordinate field (width 12, 8 decimals) of values as a table prints them.
+// The coordinate field (width 12, 8 decimals) of values as a table prints
+// them, each given with its printed text as a row read at Gaussian's columns
+// brings it.
 void BM_FixedPointField(benchmark::State& state) {
     Lcg rng{3};
-    std::vector<double> values(1024);
-    for (double& v : values) v = rng.coordinate();
-    char field[textrec::max_field_width];
+    struct Printed {
+        double value;
+        char text[16];
+    };
+    std::vector<Printed> values(1024);
+    for (Printed& p : values) {
+        std::snprintf(p.text, sizeof p.text, "%12.6f", rng.coordinate());
+        p.value = std::strtod(p.text, nullptr);
+    }
+    char field[generate::coordinate_width];
     for (auto _ : state) {
-        for (const double v : values) {
-            textrec::format_fixed_point(field, v, 12, 8);
+        for (const Printed& p : values) {
+            generate::format_coordinate(field, p.value, p.text);
             benchmark::DoNotOptimize(field);
         }
     }

@@ -1,6 +1,6 @@
 // The fast paths against their plain twins over many millions of inputs,
-// longer than a test may take: the coordinate field, atom rows and geometry
-// lines. Prints what it compared, the first mismatches of each kind and
+// longer than a test may take: the coordinate field from its printed text,
+// atom rows and geometry lines. Prints what it compared, the first mismatches of each kind and
 // their count, and exits with 1 when there was one.
 //
 //   twin_check [MILLIONS]   (default 10: that many million of each)
@@ -20,7 +20,6 @@
 #include "support/atom_row_oracle.hpp"
 #include "textrec/line_reader.hpp"
 #include "textrec/line_writer.hpp"
-#include "textrec/number_fields.hpp"
 
 namespace {
 
@@ -34,9 +33,10 @@ void report_mismatch(const char* what, const std::string& input, const std::stri
                     plain.c_str());
 }
 
-// Values a coordinate field meets, and those where it is most easily wrong:
-// coordinates as a table prints them (six decimals) and their neighbours,
-// exact ties at 8 decimals (odd multiples of 2^-9), uniform values, any bits.
+// Values a geometry line meets, and those where a field is most easily
+// wrong: coordinates as a table prints them (six decimals) and their
+// neighbours, exact ties at 8 decimals (odd multiples of 2^-9), uniform
+// values, any bits.
 double next_value(std::mt19937_64& rng) {
     switch (rng() % 5) {
         case 0: {
@@ -58,20 +58,31 @@ double next_value(std::mt19937_64& rng) {
     }
 }
 
+// Every text a row read at its columns may bring for a coordinate: a blank,
+// then blanks, [-] and digits (leading zeros too) in the next four columns, a
+// point and six decimals; each with the value read from it.
 void check_fields(long n, std::mt19937_64& rng) {
-    char fast[textrec::max_field_width];
-    char plain[textrec::max_field_width];
+    static const char digits[] = "0123456789";
+    char fast[generate::coordinate_width];
+    char plain[generate::coordinate_width];
     for (long i = 0; i < n; ++i) {
-        const double v = next_value(rng);
-        textrec::format_fixed_point(fast, v, 12, 8);
-        textrec::format_fixed_point_plain(plain, v, 12, 8);
-        if (std::memcmp(fast, plain, 12) != 0) {
-            char shown[64];
-            std::snprintf(shown, sizeof shown, "%.17g", v);
-            report_mismatch("coordinate field", shown, std::string(fast, 12), std::string(plain, 12));
-        }
+        char printed[scanout::printed_coordinate_width + 1] = "            ";
+        // Whole digits in columns 4, 3, ...: one to four, a sign before them
+        // where a column is left; zeros more often than the others.
+        const int whole = 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < whole; ++k) printed[4 - k] = rng() % 4 == 0 ? '0' : digits[rng() % 10];
+        if (whole < 4 && rng() % 2 == 0) printed[4 - whole] = '-';
+        printed[5] = '.';
+        const bool zero_decimals = rng() % 8 == 0;
+        for (int k = 6; k < 12; ++k) printed[k] = zero_decimals ? '0' : digits[rng() % 10];
+        const double value = std::strtod(printed, nullptr);
+        generate::format_coordinate(fast, value, printed);
+        generate::format_coordinate_plain(plain, value);
+        if (std::memcmp(fast, plain, sizeof fast) != 0)
+            report_mismatch("coordinate field", std::string("\"") + printed + "\"", std::string(fast, sizeof fast),
+                            std::string(plain, sizeof plain));
     }
-    std::printf("coordinate fields: %ld values, %ld mismatches\n", n, mismatches);
+    std::printf("coordinate fields: %ld printed texts, %ld mismatches\n", n, mismatches);
 }
 
 // A coordinate as tables have them: up to 1000 either way, near the axes,

@@ -13,15 +13,49 @@ namespace generate {
 
 namespace {
 
-constexpr int coordinate_width = 12;
-constexpr int coordinate_decimals = 8;
 constexpr int symbol_gap = 2;
+
+// The field of 12 columns with 8 decimals of a value Gaussian printed in 12
+// columns with six is that text two columns to the left with "00" after it,
+// exactly: the printed decimals are the value's, rounded to six.
+constexpr bool fields_from_print = coordinate_width == scanout::printed_coordinate_width &&
+                                   coordinate_decimals == scanout::printed_coordinate_decimals + 2;
+
+// The column of the units digit in the printed text.
+constexpr int units_column = scanout::printed_coordinate_width - scanout::printed_coordinate_decimals - 2;
+
+// The field from the printed text: blanks, [-], digits, a point and six
+// decimals. False, with nothing written, where that text is not the field: a
+// value reaching into the first two columns, or a leading zero.
+bool field_from_print(char* out, const char* printed) {
+    if (printed[0] != ' ' || printed[1] != ' ') return false;
+    int first = 2;
+    while (printed[first] == ' ') ++first;
+    const bool negative = printed[first] == '-';
+    const int digit = negative ? first + 1 : first;
+    if (printed[digit] == '0' && printed[digit + 1] != '.') return false;
+    std::memcpy(out, printed + 2, coordinate_width - 2);
+    out[coordinate_width - 2] = '0';
+    out[coordinate_width - 1] = '0';
+    // A negative zero is written as zero, without its sign.
+    if (negative && digit == units_column && std::memcmp(printed + digit, "0.000000", 8) == 0) out[first - 2] = ' ';
+    return true;
+}
 
 }  // namespace
 
+void format_coordinate(char* out, double value, const char* printed) {
+    if (textrec::fast_paths::field && fields_from_print && printed != nullptr && field_from_print(out, printed)) return;
+    format_coordinate_plain(out, value);
+}
+
+void format_coordinate_plain(char* out, double value) {
+    textrec::format_fixed_point(out, value, coordinate_width, coordinate_decimals);
+}
+
 void write_geometry_line(textrec::LineWriter& out, const scanout::AtomRow& row) {
     const std::string_view symbol = element_symbol(row.IELE);
-    if (!textrec::use_fast_paths || symbol.size() != 2) {
+    if (!textrec::fast_paths::line || symbol.size() != 2) {
         write_geometry_line_plain(out, row);
         return;
     }
@@ -29,15 +63,10 @@ void write_geometry_line(textrec::LineWriter& out, const scanout::AtomRow& row) 
     char line[2 + symbol_gap + 3 * coordinate_width];
     std::memcpy(line, symbol.data(), 2);
     std::memset(line + 2, ' ', symbol_gap);
-    char* field = line + 2 + symbol_gap;
-    const char* printed = row.printed;
-    for (const double v : {row.x, row.y, row.z}) {
-        // A coordinate read as printed with six decimals is that text with two
-        // zeros; any other is rounded to its field.
-        if (!row.has_printed || !textrec::coordinate_field_from_print(field, printed))
-            textrec::format_fixed_point(field, v, coordinate_width, coordinate_decimals);
-        field += coordinate_width;
-        printed += coordinate_width;
+    const double values[] = {row.x, row.y, row.z};
+    for (std::size_t k = 0; k < 3; ++k) {
+        format_coordinate(line + 2 + symbol_gap + k * coordinate_width, values[k],
+                          row.has_printed ? row.printed + k * scanout::printed_coordinate_width : nullptr);
     }
     out.check_writable();
     out.append({line, sizeof line});

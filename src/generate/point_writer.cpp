@@ -145,6 +145,8 @@ Generated generate_points(textrec::LineReader& scan, textrec::LineWriter& consol
         textrec::LineWriter out = open_point(name, input.kept);
         if (IPOINT == 1 && input.claim != nullptr) input.claim->first_file_opened();
         try {
+            // A signal noted while the file was opened (its emptying may wait).
+            stop_if_interrupted();
             write_point(out, scan, input, prefix, NATM, IPOINT);
             if (scan.ended_without_line_feed()) generated.ended_in_unterminated_row = out.name();
             out.flush();

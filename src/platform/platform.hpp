@@ -4,8 +4,9 @@
 // platform_windows.cpp are the two halves below it, one chosen at build time.
 //
 // Names are UTF-8 byte strings throughout; a half that needs another form
-// (wide characters on Windows) converts at the call. Every open is binary and
-// not inherited by child processes.
+// (wide characters on Windows) converts at the call. A name with a NUL inside
+// names no file: opens refuse it as a bad name, and nothing exists under it.
+// Every open is binary and not inherited by child processes.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,8 @@ enum class Fault {
 struct Outcome {
     bool done = true;
     std::string reason;  // when not done, e.g. "Permission denied"
+    // Not done because a signal that an InterruptGuard noted ended a wait.
+    bool interrupted = false;
     explicit operator bool() const { return done; }
 };
 
@@ -74,10 +77,26 @@ struct FileFacts {
     FileId id;
     bool regular = false;
     std::uint64_t size = 0;
+    // Its names in the file system (hard links); 1 where the system does not
+    // tell.
+    std::uint64_t names = 1;
 };
 std::optional<FileFacts> file_facts(Handle handle);
 
-// Cuts a regular file to `size` bytes.
+// What a name leads to now, a symbolic link at its end not followed (on
+// Windows: a reparse point, a symbolic link or a junction); nothing when it
+// leads nowhere.
+struct NameFacts {
+    bool symbolic_link = false;
+    FileId id;  // of the link itself, for a symbolic link
+};
+std::optional<NameFacts> name_facts(const std::string& name);
+// The absolute name of the file a name leads to, every symbolic link on the
+// way followed; empty when it leads to none.
+std::string final_name(const std::string& name);
+
+// Cuts a regular file to `size` bytes. A wait in the call that a noted signal
+// interrupts is given up (Outcome::interrupted).
 Outcome truncate_file(Handle handle, std::uint64_t size);
 
 // An exclusive advisory lock on an open file, held until the handle is
@@ -89,6 +108,7 @@ enum class Lock {
     taken,
     held_elsewhere,  // another handle on the file holds it
     unsupported,     // the file system keeps no locks
+    interrupted,     // a wait in the call gave way to a noted signal
     failed,          // anything else
 };
 struct LockResult {
@@ -98,7 +118,12 @@ struct LockResult {
 // Never waits.
 LockResult try_lock_exclusive(Handle handle);
 
-// Reads up to n bytes: the count, 0 at the end, -1 on a failure.
+// Reads up to n bytes: the count, 0 at the end, -1 on a failure, and
+// read_interrupted when a signal that an InterruptGuard noted ends a wait for
+// them (a network or user-space file system that stalls, on POSIX): the caller
+// stops as the generation does at a noted signal. Outside a guard the signal
+// ends the process, and a read cut short by another signal is tried again.
+inline constexpr std::int64_t read_interrupted = -2;
 std::int64_t read_bytes(Handle handle, char* buffer, std::size_t n);
 // Writes all n bytes; `written` counts those that went out. Fault::interrupted
 // when a signal that an InterruptGuard noted ends a wait for room: the caller
@@ -111,7 +136,8 @@ std::int64_t read_bytes(Handle handle, char* buffer, std::size_t n);
 Fault write_bytes(Handle handle, const char* bytes, std::size_t n, std::size_t& written);
 bool seek_to(Handle handle, std::uint64_t offset);
 // Reads up to n bytes from `offset` on, leaving the position of read_bytes
-// where it was: the count (short only at the end), -1 on a failure.
+// where it was: the count (short only at the end), -1 on a failure,
+// read_interrupted as for read_bytes.
 std::int64_t read_at(Handle handle, std::uint64_t offset, char* buffer, std::size_t n);
 
 // The standard streams.

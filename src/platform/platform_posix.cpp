@@ -39,6 +39,10 @@ Fault fault_of(int err) {
 
 Outcome refused(int err) { return {false, std::generic_category().message(err)}; }
 
+// A name the system cannot be given: empty, or with a NUL inside, where the
+// system's name would stop short and name another file.
+bool unusable(const std::string& name) { return name.empty() || name.find('\0') != std::string::npos; }
+
 // Written by the signal handlers, read by the generation: a lock-free atomic.
 std::atomic<int> noted_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -47,6 +51,11 @@ extern "C" void note_signal(int sig) {
     int none = 0;
     noted_signal.compare_exchange_strong(none, sig);
 }
+
+// Whether a call that a signal interrupted (EINTR) is to be given up: a
+// stop signal was noted. Only the stop handlers of an InterruptGuard note
+// one; any other signal that cuts a call short has the call tried again.
+bool stop_noted() { return noted_signal.load(std::memory_order_relaxed) != 0; }
 
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previous_actions[std::size(interrupt_signals)];
@@ -141,7 +150,7 @@ Fault write_to_stream(int fd, const char* bytes, std::size_t n, std::size_t& wri
 }  // namespace
 
 Opened open_for_reading(const std::string& name) {
-    if (name.empty()) return {Handle{}, Fault::bad_name};
+    if (unusable(name)) return {Handle{}, Fault::bad_name};
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return {Handle{}, fault_of(errno)};
@@ -157,7 +166,7 @@ Opened open_for_reading(const std::string& name) {
 }
 
 Opened open_for_writing(const std::string& name) {
-    if (name.empty()) return {Handle{}, Fault::bad_name};
+    if (unusable(name)) return {Handle{}, Fault::bad_name};
     // O_NONBLOCK stays: it changes nothing for regular files, and a FIFO or
     // device that is not ready is waited for in write_bytes.
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -171,7 +180,7 @@ Opened open_for_writing(const std::string& name) {
 }
 
 Opened open_or_create_for_writing(const std::string& name) {
-    if (name.empty()) return {Handle{}, Fault::bad_name};
+    if (unusable(name)) return {Handle{}, Fault::bad_name};
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd >= 0) return {handle_of(fd), Fault::none, false, true};
     // There already (a symbolic link too, dangling or not), or not to be
@@ -185,6 +194,7 @@ bool close_file(Handle handle) {
 }
 
 Outcome remove_file(const std::string& name) {
+    if (unusable(name)) return refused(EINVAL);
     if (::unlink(name.c_str()) == 0) return {};
     return refused(errno);
 }
@@ -196,13 +206,38 @@ std::optional<FileFacts> file_facts(Handle handle) {
     facts.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
     facts.regular = S_ISREG(st.st_mode);
     facts.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    facts.names = static_cast<std::uint64_t>(st.st_nlink);
     return facts;
+}
+
+std::optional<NameFacts> name_facts(const std::string& name) {
+    struct stat st {};
+    if (unusable(name) || ::lstat(name.c_str(), &st) != 0) return std::nullopt;
+    NameFacts facts;
+    facts.symbolic_link = S_ISLNK(st.st_mode);
+    facts.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+    return facts;
+}
+
+std::string final_name(const std::string& name) {
+    if (unusable(name)) return {};
+    char* resolved = ::realpath(name.c_str(), nullptr);
+    if (resolved == nullptr) return {};
+    std::string full(resolved);
+    std::free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath's own allocation
+    return full;
 }
 
 Outcome truncate_file(Handle handle, std::uint64_t size) {
     for (;;) {
         if (::ftruncate(fd_of(handle), static_cast<off_t>(size)) == 0) return {};
-        if (errno != EINTR) return refused(errno);
+        const int err = errno;
+        if (err != EINTR) return refused(err);
+        if (stop_noted()) {
+            Outcome given_up = refused(err);
+            given_up.interrupted = true;
+            return given_up;
+        }
     }
 }
 
@@ -210,8 +245,11 @@ LockResult try_lock_exclusive(Handle handle) {
     for (;;) {
         if (::flock(fd_of(handle), LOCK_EX | LOCK_NB) == 0) return {};
         const int err = errno;
-        if (err == EINTR) continue;
         std::string reason = std::generic_category().message(err);
+        if (err == EINTR) {
+            if (stop_noted()) return {Lock::interrupted, std::move(reason)};
+            continue;
+        }
         if (err == EWOULDBLOCK) return {Lock::held_elsewhere, std::move(reason)};
         if (err == ENOLCK || err == EOPNOTSUPP) return {Lock::unsupported, std::move(reason)};
         return {Lock::failed, std::move(reason)};
@@ -223,6 +261,7 @@ std::int64_t read_bytes(Handle handle, char* buffer, std::size_t n) {
         const ssize_t got = ::read(fd_of(handle), buffer, n);
         if (got >= 0) return got;
         if (errno != EINTR) return -1;
+        if (stop_noted()) return read_interrupted;
     }
 }
 
@@ -264,6 +303,7 @@ std::int64_t read_at(Handle handle, std::uint64_t offset, char* buffer, std::siz
             continue;
         }
         if (errno != EINTR) return -1;
+        if (stop_noted()) return read_interrupted;
     }
     return static_cast<std::int64_t>(got);
 }
@@ -315,6 +355,7 @@ char separator() { return '/'; }
 std::string full_name(const std::string& name) { return name; }
 
 bool names_non_directory(const std::string& name) {
+    if (unusable(name)) return false;
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0) return false;
     return !S_ISDIR(st.st_mode);

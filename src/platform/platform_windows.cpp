@@ -74,7 +74,8 @@ struct SystemName {
 
 SystemName system_name(const std::string& name) {
     std::optional<std::wstring> wide = widen(name);
-    if (name.empty() || !wide) return {{}, Fault::bad_name};
+    // A NUL inside would end the system's name early, at another file.
+    if (name.empty() || !wide || name.find('\0') != std::string::npos) return {{}, Fault::bad_name};
     if (!wide->starts_with(L"\\\\?\\")) {
         const DWORD needed = ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
         // The count includes the terminating null.
@@ -147,37 +148,38 @@ constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 std::atomic<int> noted_signal{0};
 
 // The program's one thread while it is inside a write that may block (a pipe
-// or a console), so that the console control handler, which Windows runs on
-// a thread of its own, can cancel that write. The writer sets it before it
-// looks at the note and the handler notes before it looks at it, so a write
-// that began before the interrupt is always seen and one that begins after
-// it (a last diagnostic) is never cancelled.
-std::atomic<HANDLE> blocked_writer{nullptr};
+// or a console) or a read of a file (which a network share may stall), so
+// that the console control handler, which Windows runs on a thread of its
+// own, can cancel that call. The caller sets it before it looks at the note
+// and the handler notes before it looks at it, so a call that began before
+// the interrupt is always seen and one that begins after it (a last
+// diagnostic) is never cancelled.
+std::atomic<HANDLE> blocked_caller{nullptr};
 
 // A handle on the calling thread that another thread can cancel its I/O by;
-// it is made by the program's thread at its first write that may block and
+// it is made by the program's thread at its first call that may block and
 // lasts as long as the process.
-HANDLE writing_thread() {
+HANDLE calling_thread() {
     static const HANDLE self = ::OpenThread(THREAD_TERMINATE, FALSE, ::GetCurrentThreadId());
     return self;
 }
 
-// Whether the write about to start may be cancelled: not once an interrupt
+// Whether the call about to start may be cancelled: not once an interrupt
 // is noted.
-bool mark_write_blocking() {
-    const HANDLE self = writing_thread();
+bool mark_call_cancellable() {
+    const HANDLE self = calling_thread();
     if (self == nullptr) return false;
-    blocked_writer.store(self);
+    blocked_caller.store(self);
     if (noted_signal.load() == 0) return true;
-    blocked_writer.store(nullptr);
+    blocked_caller.store(nullptr);
     return false;
 }
 
-// Cancels the write that was blocked when the interrupt came, again and
+// Cancels the call that was blocked when the interrupt came, again and
 // again for a short while: it may be just about to start.
-void cancel_blocked_write() {
+void cancel_blocked_call() {
     for (int round = 0; round < 400; ++round) {
-        const HANDLE thread = blocked_writer.load();
+        const HANDLE thread = blocked_caller.load();
         if (thread == nullptr) return;
         ::CancelSynchronousIo(thread);
         ::Sleep(5);
@@ -194,7 +196,7 @@ BOOL WINAPI note_console_event(DWORD event) {
     }
     int none = 0;
     noted_signal.compare_exchange_strong(none, signal_number);
-    cancel_blocked_write();
+    cancel_blocked_call();
     // The process ends as soon as this handler returns from a close, so it
     // waits here while the run stops by itself (removing its unfinished
     // file); Windows ends the process after about five seconds in any case.
@@ -321,8 +323,53 @@ std::optional<FileFacts> file_facts(Handle handle) {
         facts.id.known = true;
         facts.regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
         facts.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+        facts.names = info.nNumberOfLinks > 0 ? info.nNumberOfLinks : 1;
     }
     return facts;
+}
+
+std::optional<NameFacts> name_facts(const std::string& name) {
+    const SystemName system = system_name(name);
+    if (system.fault != Fault::none) return std::nullopt;
+    // The entry itself: a reparse point is opened, not followed
+    // (FILE_FLAG_BACKUP_SEMANTICS lets a directory be opened too).
+    HANDLE h = ::CreateFileW(system.wide.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(h, &info) != 0;
+    ::CloseHandle(h);
+    if (!known) return std::nullopt;
+    NameFacts facts;
+    facts.symbolic_link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    facts.id.volume = info.dwVolumeSerialNumber;
+    facts.id.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    facts.id.known = true;
+    return facts;
+}
+
+std::string final_name(const std::string& name) {
+    const SystemName system = system_name(name);
+    if (system.fault != Fault::none) return {};
+    HANDLE h = ::CreateFileW(system.wide.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length = ::GetFinalPathNameByHandleW(h, full.data(), static_cast<DWORD>(full.size()), FILE_NAME_NORMALIZED);
+    if (length >= full.size()) {
+        full.resize(length + 1);
+        length = ::GetFinalPathNameByHandleW(h, full.data(), static_cast<DWORD>(full.size()), FILE_NAME_NORMALIZED);
+    }
+    ::CloseHandle(h);
+    if (length == 0 || length >= full.size()) return {};
+    full.resize(length);
+    // The system's own form is "\\?\C:\..." or "\\?\UNC\server\...".
+    if (full.starts_with(L"\\\\?\\UNC\\")) {
+        full.replace(0, 8, L"\\\\");
+    } else if (full.starts_with(L"\\\\?\\")) {
+        full.erase(0, 4);
+    }
+    return narrow(full);
 }
 
 Outcome truncate_file(Handle handle, std::uint64_t size) {
@@ -366,9 +413,14 @@ std::int64_t read_bytes(Handle handle, char* buffer, std::size_t n) {
     }
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, std::size_t{1} << 30));
     DWORD got = 0;
-    if (::ReadFile(h, buffer, want, &got, nullptr)) return got;
+    const bool cancellable = mark_call_cancellable();
+    const bool ok = ::ReadFile(h, buffer, want, &got, nullptr);
+    const DWORD error = ok ? NO_ERROR : ::GetLastError();
+    if (cancellable) blocked_caller.store(nullptr);
+    if (ok) return got;
     // The writer of a pipe has gone: that is the end of the input.
-    if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    if (error == ERROR_BROKEN_PIPE) return 0;
+    if (error == ERROR_OPERATION_ABORTED && noted_signal.load() != 0) return read_interrupted;
     return -1;
 }
 
@@ -379,11 +431,11 @@ Fault write_bytes(Handle handle, const char* bytes, std::size_t n, std::size_t& 
     const bool may_block = ::GetFileType(h) != FILE_TYPE_DISK;
     while (written < n) {
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n - written, std::size_t{1} << 30));
-        const bool cancellable = may_block && mark_write_blocking();
+        const bool cancellable = may_block && mark_call_cancellable();
         DWORD put = 0;
         const bool ok = ::WriteFile(h, bytes + written, want, &put, nullptr);
         const DWORD error = ok ? NO_ERROR : ::GetLastError();
-        if (cancellable) blocked_writer.store(nullptr);
+        if (cancellable) blocked_caller.store(nullptr);
         written += put;
         if (!ok)
             return error == ERROR_OPERATION_ABORTED && noted_signal.load() != 0 ? Fault::interrupted : Fault::failed;
@@ -407,6 +459,7 @@ std::int64_t read_at(Handle handle, std::uint64_t offset, char* buffer, std::siz
     if (!::SetFilePointerEx(h, LARGE_INTEGER{}, &here, FILE_CURRENT)) return -1;
     std::size_t got = 0;
     bool failed = false;
+    bool interrupted = false;
     while (got < n) {
         OVERLAPPED at{};
         const std::uint64_t from = offset + got;
@@ -414,14 +467,21 @@ std::int64_t read_at(Handle handle, std::uint64_t offset, char* buffer, std::siz
         at.OffsetHigh = static_cast<DWORD>(from >> 32);
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n - got, std::size_t{1} << 30));
         DWORD put = 0;
-        if (!::ReadFile(h, buffer + got, want, &put, &at)) {
-            failed = ::GetLastError() != ERROR_HANDLE_EOF;
+        const bool cancellable = mark_call_cancellable();
+        const bool ok = ::ReadFile(h, buffer + got, want, &put, &at);
+        const DWORD error = ok ? NO_ERROR : ::GetLastError();
+        if (cancellable) blocked_caller.store(nullptr);
+        if (!ok) {
+            interrupted = error == ERROR_OPERATION_ABORTED && noted_signal.load() != 0;
+            failed = error != ERROR_HANDLE_EOF;
             break;
         }
         if (put == 0) break;
         got += put;
     }
-    if (!::SetFilePointerEx(h, here, nullptr, FILE_BEGIN) || failed) return -1;
+    const bool back = ::SetFilePointerEx(h, here, nullptr, FILE_BEGIN) != 0;
+    if (interrupted) return read_interrupted;
+    if (!back || failed) return -1;
     return static_cast<std::int64_t>(got);
 }
 
@@ -472,7 +532,9 @@ char separator() { return '\\'; }
 
 std::string full_name(const std::string& name) {
     const std::optional<std::wstring> wide = widen(name);
-    if (name.empty() || !wide) return name;
+    // A name with a NUL inside names no file, and keeps it: the system's
+    // full name would stop at the NUL.
+    if (name.empty() || !wide || name.find('\0') != std::string::npos) return name;
     const DWORD needed = ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
     if (needed == 0) return name;
     std::wstring full(needed, L'\0');

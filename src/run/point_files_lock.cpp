@@ -34,6 +34,9 @@ void PointFilesLock::take(std::string_view first_point_file) {
             made_unwritten_ = false;
             note_point_files_unlocked(name_, lock.reason);
             return;
+        case platform::Lock::interrupted:
+            // A stop signal came while the lock was waited for.
+            throw generate::Interrupted{platform::noted_interrupt(), std::nullopt};
         case platform::Lock::failed:
             throw textrec::ExitWith{textrec::exit_status::refused, point_files_lock_refusal(name_, lock.reason)};
     }

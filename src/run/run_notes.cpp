@@ -80,10 +80,11 @@ void note_cut_lines(const template_::TemplateTable& table, std::string_view temp
                         " longer than 79 characters; only the first 79 reach the generated files");
 }
 
-void note_template_name(std::string_view STDINPUTFILE, std::string_view template_name) {
+void note_template_name(std::string_view STDINPUTFILE) {
     if (generate::ends_in_extension(STDINPUTFILE)) return;
     const std::string first = textrec::resolve_name(generate::point_file_name(STDINPUTFILE, 1));
-    textrec::write_note("the template name " + shown_text(template_name) +
+    // The name as typed: NULs after it count among its last four characters.
+    textrec::write_note("the template name " + shown_text(textrec::typed_name(STDINPUTFILE)) +
                         " does not end in a dot and three characters such as \".gjf\"; its last four characters "
                         "are replaced all the same, so the first point file is " +
                         shown_text(first));
@@ -162,10 +163,11 @@ void note_long_point_name(std::string_view STDINPUTFILE) {
     for (std::int64_t point = 1; point <= INT32_MAX; point = point < 10000 ? 10000 : point * 10) {
         const auto p = static_cast<std::int32_t>(point);
         if (generate::point_file_name(STDINPUTFILE, p).size() <= columns) continue;
-        textrec::write_note("the name of point file " + std::to_string(p) +
-                            " would be longer than 200 characters: the template path may be " +
-                            std::to_string(generate::longest_template_path(p)) +
-                            " characters long at most, and it is " + std::to_string(textrec::trimlength(STDINPUTFILE)));
+        textrec::write_note(
+            "the name of point file " + std::to_string(p) +
+            " would be longer than 200 characters: the template path may be " +
+            std::to_string(generate::longest_template_path(p)) + " characters long at most, and the one typed for " +
+            shown_text(textrec::typed_name(STDINPUTFILE)) + " is " + std::to_string(textrec::trimlength(STDINPUTFILE)));
         return;
     }
 }

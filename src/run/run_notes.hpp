@@ -21,8 +21,8 @@ namespace run {
 // Copied lines that lose text to the 79 columns.
 void note_cut_lines(const template_::TemplateTable& table, std::string_view template_name);
 // A template path without the four-character extension that the point
-// files' names replace.
-void note_template_name(std::string_view STDINPUTFILE, std::string_view template_name);
+// files' names replace; the name is shown as typed, trailing NULs included.
+void note_template_name(std::string_view STDINPUTFILE);
 
 // Once the mode is known.
 // A geometry that no blank line closes.
@@ -38,7 +38,8 @@ void note_marked_non_route_lines(const template_::TemplateTable& table, std::str
 // Once the prefix is known: a "~" that Gaussian will not expand.
 void note_home_prefix(std::string_view NEWWFNFILE, std::int32_t ISEL);
 
-// Before the diagnostic of a point file name too long for its field.
+// Before the diagnostic of a point file name too long for its field; the
+// template path is shown as typed, trailing NULs included.
 void note_long_point_name(std::string_view STDINPUTFILE);
 
 // After the generation: the reading stopped at a 0x1A line with tables

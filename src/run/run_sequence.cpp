@@ -138,7 +138,7 @@ void run_sequence(textrec::Console& console, RunState& state) {
     if (!state.table.has_geometry_section())
         throw textrec::ExitWith{textrec::exit_status::refused, no_geometry_refusal(template_name)};
     note_cut_lines(state.table, template_name);
-    note_template_name(state.STDINPUTFILE.view(), template_name);
+    note_template_name(state.STDINPUTFILE.view());
     freewrite(console.out);
 
     freewrite(console.out, "1: Generate .wfn   2: Generate .chk   3: Generate both .wfn and .chk");

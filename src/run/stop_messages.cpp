@@ -16,6 +16,15 @@ std::string fate_of(const std::optional<textrec::UnfinishedFile>& unfinished) {
     switch (unfinished->fate) {
         case Fate::removed: return file + " was removed";
         case Fate::not_regular: return file + " was not removed: not a regular file";
+        case Fate::symbolic_link:
+            return file + " was not removed: it is a symbolic link" +
+                   (unfinished->link_target.empty() ? "" : " to " + shown_text(unfinished->link_target)) + "; " +
+                   how_it_ends(*unfinished);
+        case Fate::more_names:
+            return file + " was not removed: it has " + std::to_string(unfinished->names) + " names; " +
+                   how_it_ends(*unfinished);
+        case Fate::name_moved:
+            return file + " was not removed: its name no longer leads to it; " + how_it_ends(*unfinished);
         case Fate::not_removed:
         case Fate::kept: break;
     }

@@ -1,9 +1,9 @@
 #include "scanout/scan_reader.hpp"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "scanout/column_words.hpp"
 #include "textrec/failure.hpp"
 #include "textrec/fast_paths.hpp"
 #include "textrec/fixed_text.hpp"
@@ -23,46 +23,9 @@ constexpr std::size_t coordinate_fields[] = {34, 46, 58};                 // fir
 
 bool is_digit(char c) { return static_cast<unsigned>(c - '0') < 10U; }
 
-// The columns are looked at eight at a time, as one word whose lowest byte is
-// the leftmost column.
-std::uint64_t word_at(const char* p) {
-    std::uint64_t w = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&w, p, sizeof w);
-    } else {
-        for (int k = 7; k >= 0; --k) w = w << 8 | static_cast<unsigned char>(p[k]);
-    }
-    return w;
-}
-
-constexpr std::uint64_t each_byte(std::uint8_t b) { return 0x0101010101010101ULL * b; }
-constexpr std::uint64_t blank_word = each_byte(' ');
-
-// The high bit of every byte of w that is not a decimal digit. No byte's sum
-// carries into the next, whatever the bytes.
-std::uint64_t non_digits(std::uint64_t w) {
-    const std::uint64_t x = w ^ each_byte('0');
-    return (((x & each_byte(0x7F)) + each_byte(0x76)) | x) & each_byte(0x80);
-}
-
-// The value of eight digits, the leftmost in the lowest byte; a zero byte
-// counts as the digit 0. Pairs, then fours, then the eight are joined.
-std::uint32_t eight_digit_value(std::uint64_t digits) {
-    std::uint64_t v = digits & each_byte(0x0F);
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-    return static_cast<std::uint32_t>((v * 10000 + (v >> 32)) & 0xFFFFFFFFULL);
-}
-
-// Whether the n columns from p, at most 16 and all inside the row, are blank.
-bool blank_columns(const char* p, std::size_t n) {
-    if (n >= 8) return word_at(p) == blank_word && word_at(p + n - 8) == blank_word;
-    return n == 0 || ((word_at(p) ^ blank_word) << (64 - 8 * n)) == 0;
-}
-
 // [blanks] [-] digits in [first, end), its first column a blank; at most
 // nine digits, so that it fits 32 bits.
-bool integer_field(const char* first, const char* end, std::int32_t& value) {
+bool read_integer_field(const char* first, const char* end, std::int32_t& value) {
     const char* p = end;
     std::int32_t v = 0;
     std::int32_t scale = 1;
@@ -84,7 +47,7 @@ bool integer_field(const char* first, const char* end, std::int32_t& value) {
 
 // A blank, then [blanks] [-] digits in the next four columns, a point and six
 // decimals: the nearest double to it, as one division of exact doubles gives.
-bool coordinate_field(const char* first, double& value) {
+bool read_coordinate_field(const char* first, double& value) {
     // Columns 4 to 11: the last whole digit, the point, the six decimals.
     const std::uint64_t tail = word_at(first + 4);
     constexpr std::uint64_t point_byte = 0xFF00;
@@ -114,10 +77,10 @@ bool read_gaussian_row(std::string_view line, AtomRow& row) {
     if (p[0] != ' ' || p[30] != ' ' || p[31] != ' ' || p[32] != ' ' || p[33] != ' ') return false;
     std::int32_t integers[3];
     for (int k = 0; k < 3; ++k)
-        if (!integer_field(p + integer_fields[k][0], p + integer_fields[k][1], integers[k])) return false;
+        if (!read_integer_field(p + integer_fields[k][0], p + integer_fields[k][1], integers[k])) return false;
     double reals[3];
     for (int k = 0; k < 3; ++k)
-        if (!coordinate_field(p + coordinate_fields[k], reals[k])) return false;
+        if (!read_coordinate_field(p + coordinate_fields[k], reals[k])) return false;
     row.IELE = integers[1];
     row.x = reals[0];
     row.y = reals[1];
@@ -190,7 +153,7 @@ AtomRow next_atom_row(textrec::LineReader& file) {
     // One row for both readings, built where the caller receives it (a
     // Gaussian row is filled in only once read whole).
     AtomRow row;
-    if (textrec::use_fast_paths) {
+    if (textrec::fast_paths::rows) {
         const textrec::Line line = file.next_line();
         if (line.kind == textrec::LineKind::end) file.fail(textrec::diag::end_of_file);
         if (line.kind == textrec::LineKind::failed) file.fail(textrec::diag::read_error);

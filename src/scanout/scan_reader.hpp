@@ -57,16 +57,19 @@ inline constexpr std::size_t optimisation_end_anchor = 6;
 // lines and the atom rows are read, not searched).
 bool next_block(textrec::LineReader& file, OptimisationEnd& after_previous);
 
+// Gaussian prints each coordinate of a row in 12 columns with six decimals.
+inline constexpr int printed_coordinate_width = 12;
+inline constexpr int printed_coordinate_decimals = 6;
+
 struct AtomRow {
     std::int32_t IELE = 0;
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    // For a row read at Gaussian's columns: x, y and z as printed there, 12
-    // columns each with six decimals, which the coordinate fields may be
-    // built from (textrec::coordinate_field_from_print).
+    // For a row read at Gaussian's columns: x, y and z as printed there, one
+    // after the other, which the geometry line may build its fields from.
     bool has_printed = false;
-    char printed[36] = {};
+    char printed[3 * printed_coordinate_width] = {};
 };
 
 // Reads the next atom row: centre number, atomic number, atomic type, x, y, z.

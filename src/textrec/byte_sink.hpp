@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "failure.hpp"
 #include "platform/platform.hpp"
 
 namespace textrec {
@@ -20,6 +22,11 @@ public:
     virtual bool close() { return true; }
     // Closes and removes what was written: for an unfinished file.
     virtual platform::Outcome remove() { return {}; }
+    // Why what was written may not be removed with its name, while the sink
+    // is open: the name is a symbolic link, the file has other names, or the
+    // name leads elsewhere now (UnfinishedFile::Fate and its details). Nothing
+    // when the name and the file are the run's alone.
+    virtual std::optional<UnfinishedFile> shared_with_other_names() const { return std::nullopt; }
 };
 
 // A file opened for writing; it may have been opened for reading only, when
@@ -35,6 +42,7 @@ public:
     platform::Outcome cut_to(std::uint64_t size) override;
     bool close() override;
     platform::Outcome remove() override;
+    std::optional<UnfinishedFile> shared_with_other_names() const override;
 
 private:
     platform::Handle handle_;

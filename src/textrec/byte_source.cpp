@@ -11,7 +11,7 @@ FileSource::FileSource(platform::Handle handle) : handle_(handle) {
 FileSource::~FileSource() { platform::close_file(handle_); }
 
 std::int64_t FileSource::read(char* buffer, std::size_t n) {
-    if (!last_bytes_unchanged()) return -1;
+    if (const std::int64_t check = recheck_last_bytes(); check < 0) return check;
     const std::int64_t got = platform::read_bytes(handle_, buffer, n);
     if (got > 0) {
         keep_last_bytes(buffer, static_cast<std::size_t>(got));
@@ -24,12 +24,14 @@ std::int64_t FileSource::read(char* buffer, std::size_t n) {
     return got;
 }
 
-// One small positioned read per block read.
-bool FileSource::last_bytes_unchanged() {
-    if (last_size_ == 0) return true;
+// One small positioned read per block read: 0 when the bytes are as they
+// were, -1 when they are not or cannot be read, platform::read_interrupted.
+std::int64_t FileSource::recheck_last_bytes() {
+    if (last_size_ == 0) return 0;
     char now[recheck_size];
     const std::int64_t got = platform::read_at(handle_, last_offset_, now, last_size_);
-    return got == static_cast<std::int64_t>(last_size_) && std::memcmp(now, last_, last_size_) == 0;
+    if (got == platform::read_interrupted) return got;
+    return got == static_cast<std::int64_t>(last_size_) && std::memcmp(now, last_, last_size_) == 0 ? 0 : -1;
 }
 
 // The bytes just read, at position_: a short read right after the last one

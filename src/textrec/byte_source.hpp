@@ -15,7 +15,8 @@ namespace textrec {
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
-    // Up to n bytes into buffer: their count, 0 at the end, -1 on a failure.
+    // Up to n bytes into buffer: their count, 0 at the end, -1 on a failure,
+    // platform::read_interrupted when a noted stop signal ended a wait for them.
     virtual std::int64_t read(char* buffer, std::size_t n) = 0;
     // The next read starts at `offset`; false when the source cannot go there.
     virtual bool seek(std::uint64_t offset) = 0;
@@ -44,7 +45,7 @@ public:
     static constexpr std::size_t recheck_size = 64;
 
 private:
-    bool last_bytes_unchanged();
+    std::int64_t recheck_last_bytes();
     void keep_last_bytes(const char* bytes, std::size_t n);
 
     platform::Handle handle_;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "shown_text.hpp"
+
 namespace textrec {
 
 namespace {
@@ -64,7 +66,8 @@ std::string diagnostic_line(int number, int unit, std::string_view file) {
             line += std::to_string(unit);
             ++i;
         } else if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's') {
-            line.append(file);
+            // A name may hold bytes that would drive the terminal.
+            line += shown_text(file);
             ++i;
         } else {
             line += text[i];

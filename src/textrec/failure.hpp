@@ -6,6 +6,7 @@
 // catches both, once. The lines the program writes to standard error in its
 // own name are built here too, each with the program's tag put before it once.
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <span>
@@ -52,6 +53,11 @@ struct UnfinishedFile {
         removed,      // after a stop
         not_removed,  // after a stop: a regular file the system would not remove
         not_regular,  // after a stop: a FIFO or a device, left alone
+        // After a stop, a regular file that is not the run's alone to remove,
+        // left in place:
+        symbolic_link,  // its name is a symbolic link (to link_target)
+        more_names,     // it has `names` names (hard links)
+        name_moved,     // its name no longer leads to it
     };
     std::string name;
     Fate fate = Fate::kept;
@@ -59,6 +65,8 @@ struct UnfinishedFile {
     // A file left in place ends after its last whole line, unless it could not
     // be cut back to it: then this holds the system's reason.
     std::string not_cut_because;
+    std::string link_target;  // for symbolic_link: the file it leads to, when known
+    std::uint64_t names = 1;  // for more_names
 };
 
 class IoFailure : public std::exception {
@@ -93,7 +101,8 @@ struct ExitWith {
 std::string_view message_text(int number);
 
 // The whole diagnostic line, without its line feed:
-// "parvolite: severe (N): <message with unit and file>".
+// "parvolite: severe (N): <message with unit and file>", the file shown by
+// shown_text.
 std::string diagnostic_line(int number, int unit, std::string_view file);
 
 // The tag that opens every line the program writes in its own name.

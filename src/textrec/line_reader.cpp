@@ -281,6 +281,9 @@ bool LineReader::refill() {
         end_ = left;
     }
     const std::int64_t got = source_->read(buffer_.get() + end_, capacity_ - end_);
+    // A read that a noted stop signal cut short stops the reading where the
+    // check does; without a check it is a failure like any other.
+    if (got == platform::read_interrupted && refill_check_ != nullptr) refill_check_();
     if (got < 0) return false;
     if (got == 0) at_end_ = true;
     end_ += static_cast<std::size_t>(got);
@@ -311,14 +314,14 @@ void LineReader::tostart() {
 
 bool LineReader::find_line_containing(std::string_view label, std::size_t columns, std::uint64_t* lines_passed) {
     stopped_at_end_mark_ = false;
-    if (use_fast_paths && lines_passed == nullptr) return find_in_buffer(label, columns, nullptr);
+    if (fast_paths::label && lines_passed == nullptr) return find_in_buffer(label, columns, nullptr);
     return find_in_lines(label, columns, lines_passed, nullptr);
 }
 
 bool LineReader::find_line_containing(std::string_view label, std::size_t columns, WatchedTexts& watched) {
     stopped_at_end_mark_ = false;
     watched.first_met = -1;
-    if (use_fast_paths) return find_in_buffer(label, columns, &watched);
+    if (fast_paths::label) return find_in_buffer(label, columns, &watched);
     return find_in_lines(label, columns, nullptr, &watched);
 }
 

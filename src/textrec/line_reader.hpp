@@ -114,9 +114,10 @@ public:
     // at the true end of the file.
     bool stopped_at_end_mark() const { return stopped_at_end_mark_; }
 
-    // Called before each read from the source, when set: a check that may end
-    // the reading by throwing (the generation's stop on a noted signal, which
-    // a long search would otherwise see only at its end).
+    // Called before each read from the source, when set, and after a read
+    // that a noted stop signal cut short: a check that may end the reading by
+    // throwing (the generation's stop on a noted signal, which a long search
+    // would otherwise see only at its end, and a stalled read never).
     using RefillCheck = void (*)();
     void set_refill_check(RefillCheck check) { refill_check_ = check; }
 

@@ -21,11 +21,12 @@ LineWriter LineWriter::openreplace(std::string_view path, int unit, std::span<co
     // and empty, so it is none of the inputs and has nothing to empty. Any
     // other file, and every file of the plain open, is looked at first.
     const platform::Opened opened =
-        use_fast_paths ? platform::open_or_create_for_writing(name) : platform::open_for_writing(name);
+        fast_paths::open ? platform::open_or_create_for_writing(name) : platform::open_for_writing(name);
     if (opened.fault != platform::Fault::none) throw IoFailure(open_diagnostic(opened.fault), unit, name);
     auto sink = std::make_unique<FileSink>(opened.handle, name);
     // What the open made is a regular file.
     bool regular = true;
+    bool gave_up = false;
     if (!opened.created) {
         // Opened without emptying it, so that it can be told apart from the
         // inputs first: the one system call also says whether to empty it.
@@ -35,13 +36,18 @@ LineWriter LineWriter::openreplace(std::string_view path, int unit, std::span<co
             if (facts->id.known && facts->id == k.id) throw SameAsKeptFile{name, k.description};
         }
         // A FIFO or device has nothing to empty, and an empty file needs no call.
-        if (!opened.read_only && facts->regular && facts->size > 0 && !platform::truncate_file(opened.handle, 0))
-            throw IoFailure(diag::open_failure, unit, name);
+        if (!opened.read_only && facts->regular && facts->size > 0) {
+            const platform::Outcome emptied = platform::truncate_file(opened.handle, 0);
+            // Given up for a noted signal: the writer gives up as a flush does.
+            if (!emptied && !emptied.interrupted) throw IoFailure(diag::open_failure, unit, name);
+            gave_up = emptied.interrupted;
+        }
         regular = facts->regular;
     }
     LineWriter writer(std::move(sink), std::move(buffer), buffer_size, unit, std::move(name));
     writer.read_only_ = opened.read_only;
     writer.regular_ = regular;
+    writer.gave_up_ = gave_up;
     return writer;
 }
 
@@ -186,25 +192,41 @@ std::optional<UnfinishedFile> LineWriter::abandon() {
     using Fate = UnfinishedFile::Fate;
     Fate fate = Fate::not_regular;
     platform::Outcome removed;
+    std::optional<UnfinishedFile> shared;
     if (regular_) {
         // Cut back first, while the file is open: where it cannot be removed,
         // it then still ends after its last whole line.
         cut_back_to_whole_lines();
-        removed = sink_->remove();
-        fate = removed ? Fate::removed : Fate::not_removed;
+        // A name that is a link, or a file with other names, may be the
+        // user's own file written through: it is left, cut back, and not
+        // removed with the name.
+        shared = sink_->shared_with_other_names();
+        if (shared) {
+            fate = shared->fate;
+            sink_->close();
+        } else {
+            removed = sink_->remove();
+            fate = removed ? Fate::removed : Fate::not_removed;
+        }
     } else {
         sink_->close();
     }
     sink_.reset();
     // The file is dealt with before the words about it are gathered, which
     // may need memory that is running out.
-    return UnfinishedFile{name_, fate, removed.reason, fate == Fate::not_removed ? not_cut_because_ : std::string()};
+    const bool left = fate != Fate::removed && fate != Fate::not_regular;
+    UnfinishedFile file{name_, fate, removed.reason, left ? not_cut_because_ : std::string(), {}, 1};
+    if (shared) {
+        file.link_target = std::move(shared->link_target);
+        file.names = shared->names;
+    }
+    return file;
 }
 
 std::optional<UnfinishedFile> LineWriter::keep_unfinished() {
     release();
     if (read_only_) return std::nullopt;
-    return UnfinishedFile{name_, UnfinishedFile::Fate::kept, {}, not_cut_because_};
+    return UnfinishedFile{name_, UnfinishedFile::Fate::kept, {}, not_cut_because_, {}, 1};
 }
 
 }  // namespace textrec

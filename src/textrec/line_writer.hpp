@@ -39,6 +39,8 @@ public:
 
     // Creates the file, or empties it when it exists; a file that may be
     // read but not written opens unchanged and fails on the first write (47).
+    // An emptying that gives way to a noted signal leaves a writer that has
+    // given up (gave_up), for the run to stop at its next check.
     // A file that is one of `kept` (by another name, a symbolic or a hard
     // link) is left untouched: SameAsKeptFile.
     static LineWriter openreplace(std::string_view path, int unit, std::span<const KeptFile> kept = {});
@@ -76,9 +78,12 @@ public:
     // Flushes and closes; every line written is then complete in the file.
     void closefile();
     // For a file a stop leaves unfinished: closes it without sending what is
-    // buffered; a regular file is removed, or, where that is refused, cut back
-    // to its last whole line; any other file is left alone. Returns what
-    // became of it; nothing for a file that was never written (read-only).
+    // buffered; a regular file is cut back to its last whole line and then
+    // removed, unless its name is a symbolic link, no longer leads to it or
+    // is one of its several names (it may be the user's own file, written
+    // through), or the system refuses; any other file is left alone. Returns
+    // what became of it; nothing for a file that was never written
+    // (read-only).
     std::optional<UnfinishedFile> abandon();
     // For a file a failure leaves unfinished: sends the whole lines buffered,
     // where it can, and closes it. Nothing for a file that was never written.

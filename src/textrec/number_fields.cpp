@@ -1,12 +1,9 @@
 #include "number_fields.hpp"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-#include "fast_paths.hpp"
 
 namespace textrec {
 
@@ -21,67 +18,6 @@ int right_align(char* out, const char* text, int n, int w) {
         std::memcpy(out + (w - n), text, static_cast<std::size_t>(n));
     }
     return w;
-}
-
-// "00" to "99", for two digits at a time.
-constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-void put_pair(char* out, std::uint32_t v) { std::memcpy(out, digit_pairs + std::size_t{2} * v, 2); }
-
-// The field of width 12 with 8 decimals, every coordinate's, from the exact
-// binary value in integer arithmetic: |value| = mantissa * 2^-shift, so
-// |value| * 10^8 = mantissa * 10^8 * 2^-shift, rounded to the nearest count
-// of 10^-8, ties to even. The text is built right-aligned in place. False,
-// with nothing written, for a value the field has no room for and for NaN
-// and the infinities: the plain field writes those.
-bool coordinate_field(char* out, double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    const bool negative = (bits >> 63) != 0;
-    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-    // 2^10 = 1024 and more never fits.
-    if (biased >= 1023 + 10) return false;
-    std::uint64_t scaled = 0;
-    const int shift = 1075 - biased;
-    // Below 2^-28, under half of 10^-8, and for subnormals the count is zero.
-    if (biased != 0 && shift <= 80) {
-        __extension__ using u128 = unsigned __int128;
-        const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-        const u128 product = static_cast<u128>(mantissa) * 100000000U;
-        scaled = static_cast<std::uint64_t>(product >> shift);
-        const u128 rest = product & ((static_cast<u128>(1) << shift) - 1);
-        const u128 half = static_cast<u128>(1) << (shift - 1);
-        if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
-    }
-    // Zero, and every negative value that rounds to it, has no sign.
-    const bool minus = negative && scaled != 0;
-    // Three whole digits fit, or two after a sign.
-    if (scaled >= (minus ? 10000000000U : 100000000000U)) return false;
-    const auto whole = static_cast<std::uint32_t>(scaled / 100000000U);
-    const auto decimals = static_cast<std::uint32_t>(scaled % 100000000U);
-    const std::uint32_t high = decimals / 10000;
-    const std::uint32_t low = decimals % 10000;
-    put_pair(out + 4, high / 100);
-    put_pair(out + 6, high % 100);
-    put_pair(out + 8, low / 100);
-    put_pair(out + 10, low % 100);
-    out[3] = '.';
-    // The whole digits end in column 3; the sign stands right before them.
-    std::memset(out, ' ', 3);
-    int first = 2;
-    out[2] = static_cast<char>('0' + whole % 10);
-    if (whole >= 10) {
-        out[1] = static_cast<char>('0' + whole / 10 % 10);
-        first = 1;
-    }
-    if (whole >= 100) {
-        out[0] = static_cast<char>('0' + whole / 100);
-        first = 0;
-    }
-    if (minus) out[first - 1] = '-';
-    return true;
 }
 
 }  // namespace
@@ -101,26 +37,6 @@ int format_zero_filled(char* out, std::int64_t value, int w, int m) {
 }
 
 int format_fixed_point(char* out, double value, int w, int d) {
-    if (use_fast_paths && w == 12 && d == 8 && coordinate_field(out, value)) return w;
-    return format_fixed_point_plain(out, value, w, d);
-}
-
-bool coordinate_field_from_print(char* out, const char* printed) {
-    if (printed[0] != ' ' || printed[1] != ' ') return false;
-    int first = 2;
-    while (printed[first] == ' ') ++first;
-    const bool negative = printed[first] == '-';
-    const int digit = negative ? first + 1 : first;
-    if (printed[digit] == '0' && printed[digit + 1] != '.') return false;
-    std::memcpy(out, printed + 2, 10);
-    out[10] = '0';
-    out[11] = '0';
-    // A negative zero is written as zero, without its sign.
-    if (negative && digit == 4 && std::memcmp(printed + 4, "0.000000", 8) == 0) out[first - 2] = ' ';
-    return true;
-}
-
-int format_fixed_point_plain(char* out, double value, int w, int d) {
     if (std::isnan(value)) return right_align(out, "NaN", 3, w);
     if (std::isinf(value)) return value < 0 ? right_align(out, "-Infinity", 9, w) : right_align(out, "Infinity", 8, w);
     if (d < 0) d = 0;

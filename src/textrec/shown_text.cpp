@@ -37,6 +37,17 @@ std::size_t utf8_length(std::string_view bytes, std::size_t at) {
     return length;
 }
 
+// A valid UTF-8 sequence for a C1 control (U+0080-U+009F) or a
+// bidirectional control, which reorders what a terminal shows after it:
+// U+061C, U+200E, U+200F, U+202A-U+202E and U+2066-U+2069.
+bool is_control_sequence(std::string_view sequence) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(sequence[k]); };
+    if (sequence.size() == 2) return (byte(0) == 0xC2 && byte(1) <= 0x9F) || (byte(0) == 0xD8 && byte(1) == 0x9C);
+    if (sequence.size() != 3 || byte(0) != 0xE2) return false;
+    if (byte(1) == 0x80) return byte(2) == 0x8E || byte(2) == 0x8F || in(byte(2), 0xAA, 0xAE);
+    return byte(1) == 0x81 && in(byte(2), 0xA6, 0xA9);
+}
+
 void append_escaped(std::string& out, unsigned char c) {
     constexpr char digits[] = "0123456789ABCDEF";
     out += "\\x";
@@ -52,14 +63,12 @@ std::string shown_text(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
         const auto c = static_cast<unsigned char>(bytes[at]);
         const std::size_t length = utf8_length(bytes, at);
-        const bool c1_control = length == 2 && c == 0xC2 && static_cast<unsigned char>(bytes[at + 1]) <= 0x9F;
         if (length == 0 || c < 0x20 || c == 0x7F) {
             append_escaped(out, c);
             ++at;
-        } else if (c1_control) {
-            append_escaped(out, c);
-            append_escaped(out, static_cast<unsigned char>(bytes[at + 1]));
-            at += 2;
+        } else if (is_control_sequence(bytes.substr(at, length))) {
+            for (const char b : bytes.substr(at, length)) append_escaped(out, static_cast<unsigned char>(b));
+            at += length;
         } else {
             out.append(bytes.substr(at, length));
             at += length;

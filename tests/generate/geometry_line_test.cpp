@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -68,9 +71,58 @@ TEST(GeometryLine, PrintedCoordinatesGiveTheLineOfTheirValues) {
     for (std::size_t i = 0; i < std::size(coordinates) * 2; ++i) {
         rows.push_back(scanout::next_atom_row(file));
         // The plain reading brings no printed text.
-        EXPECT_EQ(rows.back().has_printed, textrec::use_fast_paths) << i;
+        EXPECT_EQ(rows.back().has_printed, textrec::fast_paths::rows) << i;
     }
     EXPECT_EQ(lines(generate::write_geometry_line, rows), lines(generate::write_geometry_line_plain, rows));
+}
+
+std::string coordinate(double value, const char* printed) {
+    char out[generate::coordinate_width];
+    generate::format_coordinate(out, value, printed);
+    return {out, sizeof out};
+}
+
+std::string plain_coordinate(double value) {
+    char out[generate::coordinate_width];
+    generate::format_coordinate_plain(out, value);
+    return {out, sizeof out};
+}
+
+// A coordinate printed with six decimals gives its field from its text where
+// the text serves; where it does, the field is the plain one of the value
+// read from that text.
+TEST(GeometryLine, CoordinateFieldFromItsPrintedText) {
+    struct Case {
+        const char* printed;  // 12 columns
+        bool from_text;
+    };
+    const Case cases[] = {
+        {"   -1.514406", true},  {"    0.000000", true},  {"   -0.000000", true}, {"   -0.000001", true},
+        {"  -10.000000", true},  {"  -99.999999", true},  {"  999.999999", true}, {"  100.000000", true},
+        {"    9.500000", true},  {"   10.000005", true},  {"  -20.000000", true}, {" -100.000000", false},
+        {" 1000.000000", false}, {"  007.000000", false}, {"   -0.500000", true}, {"  -00.000000", false},
+        {"  010.000000", false}, {"   00.000000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printed);
+        const double value = std::strtod(c.printed, nullptr);
+        EXPECT_EQ(coordinate(value, c.printed), plain_coordinate(value));
+        // Given with another value, the field tells which of the two it was
+        // built from.
+        const bool from_text = coordinate(std::nan(""), c.printed) != plain_coordinate(std::nan(""));
+        EXPECT_EQ(from_text, c.from_text && textrec::fast_paths::field);
+    }
+    EXPECT_EQ(coordinate(-1.5, nullptr), " -1.50000000");
+    // Every sign and count of whole digits the rows bring.
+    std::mt19937_64 rng(612);
+    for (int i = 0; i < 100000; ++i) {
+        const double value = static_cast<double>(static_cast<std::int64_t>(rng() % 2'000'000'000) - 1'000'000'000) /
+                             std::pow(10.0, 6 + static_cast<int>(rng() % 4));
+        char printed[32];
+        std::snprintf(printed, sizeof printed, "%12.6f", value);
+        const double read = std::strtod(printed, nullptr);
+        ASSERT_EQ(coordinate(read, printed), plain_coordinate(read)) << printed;
+    }
 }
 
 TEST(GeometryLine, AClosedFileTakesNoLine) {

@@ -178,6 +178,50 @@ TEST_F(PlatformTest, OneFileHasOneIdThroughASymbolicLink) {
     EXPECT_TRUE(platform::names_non_directory(name("link.txt")));
 }
 
+// What a stop asks before it removes a file: how many names the open file
+// has, and whether its name is a symbolic link (and to which file) or leads
+// to another file now.
+TEST_F(PlatformTest, AFileTellsItsNamesAndANameWhetherItIsALink) {
+    make_file(name("one.txt"), "x");
+    make_file(name("two.txt"), "x");
+    fs::create_hard_link(dir_ / "two.txt", dir_ / "second.txt");
+    const std::optional<platform::FileFacts> one = platform::file_facts(for_reading(name("one.txt")));
+    const std::optional<platform::FileFacts> two = platform::file_facts(for_reading(name("two.txt")));
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->names, 1u);
+    EXPECT_EQ(two->names, 2u);
+    const std::optional<platform::NameFacts> plain = platform::name_facts(name("one.txt"));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->symbolic_link);
+    EXPECT_EQ(plain->id, one->id);
+    EXPECT_FALSE(platform::name_facts(name("none.txt")));
+    EXPECT_EQ(platform::final_name(name("none.txt")), "");
+    EXPECT_EQ(platform::final_name(name("one.txt")), platform::full_name(name("one.txt")));
+
+    std::error_code ec;
+    fs::create_symlink(dir_ / "one.txt", dir_ / "link.txt", ec);
+    // Windows lets only privileged users (or developer mode) make links.
+    if (ec) GTEST_SKIP() << "cannot make a symbolic link here: " << ec.message();
+    const std::optional<platform::NameFacts> link = platform::name_facts(name("link.txt"));
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(link->symbolic_link);
+    EXPECT_EQ(platform::final_name(name("link.txt")), platform::final_name(name("one.txt")));
+}
+
+// A NUL inside a name would end the system's name early, at another file:
+// such a name names no file.
+TEST_F(PlatformTest, ANameWithANulInsideNamesNoFile) {
+    make_file(name("sp"), "a template");
+    const std::string with_nul = name("sp") + std::string(1, '\0') + "x.gjf";
+    EXPECT_FALSE(platform::names_non_directory(with_nul));
+    EXPECT_EQ(platform::open_for_reading(with_nul).fault, Fault::bad_name);
+    EXPECT_EQ(platform::open_for_writing(with_nul).fault, Fault::bad_name);
+    EXPECT_EQ(platform::open_or_create_for_writing(with_nul).fault, Fault::bad_name);
+    EXPECT_FALSE(platform::remove_file(with_nul));
+    EXPECT_FALSE(platform::name_facts(with_nul));
+    EXPECT_EQ(contents(name("sp")), "a template");
+}
+
 // Whether the open made the file: only for a name that led to nothing.
 TEST_F(PlatformTest, OpenOrCreateTellsWhetherItMadeTheFile) {
     make_file(name("there.txt"), "kept");

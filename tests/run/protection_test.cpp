@@ -17,11 +17,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -33,6 +35,7 @@
 
 #include "job_fixture.hpp"
 #include "support/program_runner.hpp"
+#include "textrec/shown_text.hpp"
 
 namespace {
 
@@ -989,6 +992,569 @@ TEST(Protection, ScanOutputRewrittenWhileReadIsAReadFailure) {
     }
     expect_point_files(dir.path(), long_base, whole, whole + 1, [](int) { return carbon_point; });
     EXPECT_TRUE(out == dialogue(0) + generating(1, r.err != failure ? whole + 1 : whole, long_base));
+}
+
+// Runs the program with one call on one file stalling until a signal comes
+// (tests/support/stalled_calls.cpp): `call` on `file`, from `from` on for a
+// read, once or every time. Its mark, `mark`, appears when a call stalls.
+void stall_calls(RunOptions& options, std::string_view call, const fs::path& file, std::uint64_t from, bool once,
+                 const fs::path& mark) {
+    // AddressSanitizer wants its own library loaded first, and is told not to
+    // mind the stand-in.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.env = {std::string("LD_PRELOAD=") + PARVOLITE_STALLED_CALLS,
+                   "PARVOLITE_TEST_STALL_CALL=" + std::string(call),
+                   "PARVOLITE_TEST_STALL_FILE=" + file.string(),
+                   "PARVOLITE_TEST_STALL_FROM=" + std::to_string(from),
+                   "PARVOLITE_TEST_STALL_MARK=" + mark.string(),
+                   "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+    if (once) options.env.emplace_back("PARVOLITE_TEST_STALL_ONCE=1");
+}
+
+// A scan output of `tables` tables of `atoms` carbon atoms each: points of
+// several write buffers.
+struct BigPoints {
+    int atoms = 0;
+    std::string rows;
+    std::string point;  // each point file, whole
+    std::string scan;
+    // Where table k's atom rows begin in the scan output.
+    std::uint64_t rows_start(int k) const {
+        const std::string table = zmatrix_table(rows);
+        const std::uint64_t header = table.find(carbon_row);
+        return scan.find(" NAtoms=") + natoms_line().size() + (k - 1) * table.size() + header;
+    }
+    std::string natoms_line() const { return " NAtoms=   " + std::to_string(atoms) + "\n"; }
+};
+
+BigPoints big_points(int atoms, int tables) {
+    BigPoints big;
+    big.atoms = atoms;
+    std::string geometry_lines;
+    for (int i = 0; i < atoms; ++i) {
+        big.rows += carbon_row;
+        geometry_lines += "C     0.10000000  0.20000000 -0.30000000\n";
+    }
+    big.point = head_plain + geometry_lines + tail;
+    big.scan = std::string(scan_prologue) + big.natoms_line();
+    for (int k = 0; k < tables; ++k) big.scan += zmatrix_table(big.rows);
+    return big;
+}
+
+// A file a stop left in place: a true beginning of the point, cut back to
+// the last line end before the end of the write buffers that went out.
+void expect_cut_back_point(const std::string& left, const std::string& point) {
+    constexpr std::size_t buffer = 256 << 10;
+    ASSERT_GT(left.size(), 0u);
+    EXPECT_TRUE(point.starts_with(left));
+    const std::size_t flushed = (left.size() / buffer + 1) * buffer;
+    EXPECT_EQ(left.size(), point.rfind('\n', flushed - 1) + 1);
+}
+
+// A stop while point 2's file is being written removes it only where its
+// name is the run's own: a plain file. A symbolic link to a file in another
+// folder, a second hard link, or a name that leads elsewhere now (the file
+// moved away) may be the user's own file written through: the file is cut
+// back to its last whole line and left, with every other name, and the stop
+// line says why. The reading of the scan output stalls once, in the middle
+// of point 2, for the signal to come there; the stall ends with the signal.
+TEST(Protection, StopLeavesAPointFileWithOtherNamesCutBackAndSaysWhy) {
+    enum class Kind { plain, symbolic_link, hard_link, moved };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::string why;  // after "was not removed: "; empty when removed
+    };
+    const Case cases[] = {
+        {"a plain file is removed", Kind::plain, ""},
+        {"a symbolic link to a file in another folder", Kind::symbolic_link, "it is a symbolic link to %k"},
+        {"a second hard link in another folder", Kind::hard_link, "it has 2 names"},
+        {"a file moved away from its name", Kind::moved, "its name no longer leads to it"},
+    };
+    const BigPoints big = big_points(30000, 3);
+    const std::string before = "the user's own file, 43 bytes long, before\n";
+    ASSERT_EQ(before.size(), 43u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::create_directory(dir / "run");
+        fs::create_directory(dir / "keep");
+        const fs::path run = dir / "run";
+        const fs::path keep = dir / "keep" / "keep.gjf";
+        const fs::path point2 = run / point_name("water_sp", 2);
+        write_file(run / scan_name, big.scan);
+        write_file(run / template_name, template_text);
+        if (c.kind == Kind::symbolic_link) {
+            write_file(keep, before);
+            fs::create_symlink("../keep/keep.gjf", point2);
+        } else if (c.kind == Kind::hard_link) {
+            write_file(keep, before);
+            fs::create_hard_link(keep, point2);
+        }
+        RunOptions options;
+        options.timeout = 10s;
+        const fs::path mark = dir / "stalled";
+        stall_calls(options, "read", run / scan_name, big.rows_start(2) + big.rows.size() / 2, true, mark);
+        options.stages = {once([&](int) { return fs::exists(mark); },
+                               [&](int pid) {
+                                   if (c.kind == Kind::moved) fs::rename(point2, dir / "keep" / "moved.gjf");
+                                   ::kill(pid, SIGINT);
+                               })};
+        const auto r = testsupport::run_program(run, mode0_answers(scan_name, template_name), options);
+
+        ASSERT_EQ(r.stages_run, 1);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 130);
+        const std::string stop = "parvolite: interrupted by signal 2; the incomplete file " +
+                                 fs::canonical(run).string() + "/" + point_name("water_sp", 2);
+        std::string why = c.why;
+        if (const std::size_t at = why.find("%k"); at != std::string::npos)
+            why.replace(at, 2, fs::canonical(keep).string());
+        EXPECT_EQ(r.err, stop + (why.empty() ? " was removed\n"
+                                             : " was not removed: " + why + "; it ends after its last whole line\n"));
+        EXPECT_EQ(r.out, dialogue(0) + generating(1, 2));
+        expect_point_files(run, "water_sp", 1, 2, [&](int) { return big.point; });
+        switch (c.kind) {
+            case Kind::plain:
+                EXPECT_FALSE(fs::exists(point2));
+                EXPECT_TRUE(entries(dir / "keep").empty());
+                break;
+            case Kind::symbolic_link:
+                EXPECT_TRUE(fs::is_symlink(point2));
+                EXPECT_EQ(fs::read_symlink(point2), "../keep/keep.gjf");
+                expect_cut_back_point(read_file(keep), big.point);
+                break;
+            case Kind::hard_link:
+                EXPECT_EQ(fs::hard_link_count(keep), 2u);
+                EXPECT_TRUE(fs::equivalent(point2, keep));
+                expect_cut_back_point(read_file(keep), big.point);
+                break;
+            case Kind::moved:
+                EXPECT_FALSE(fs::exists(point2));
+                expect_cut_back_point(read_file(dir / "keep" / "moved.gjf"), big.point);
+                break;
+        }
+    }
+}
+
+// On a file system whose calls stall and give way to a signal with EINTR
+// (network and user-space file systems), SIGTERM, SIGINT and SIGHUP end the
+// run at once with 128 + the signal, as while a write waits: in a stalled
+// read of the scan output inside a point (whose file is removed) or in the
+// search after the last table, in a stalled positioned re-read of its last
+// bytes, in a stalled emptying of an existing point file and in a stalled
+// lock of the first one (which the run made, and removes again). Without
+// that, every call would stall again, and only SIGKILL would end the run.
+TEST(Protection, SignalsEndARunWhoseCallsStallWithEINTR) {
+    enum class Where { inside_point_2, after_the_last_table, emptying_point_2, locking_point_1 };
+    struct Case {
+        const char* what;
+        std::string_view call;
+        Where where;
+        int sig;
+    };
+    const Case cases[] = {
+        {"SIGTERM, a stalled read inside a point", "read", Where::inside_point_2, SIGTERM},
+        {"SIGINT, a stalled read inside a point", "read", Where::inside_point_2, SIGINT},
+        {"SIGHUP, a stalled read inside a point", "read", Where::inside_point_2, SIGHUP},
+        {"SIGTERM, a stalled read in the search after the last table", "read", Where::after_the_last_table, SIGTERM},
+        {"SIGINT, a stalled re-read of the last bytes inside a point", "pread", Where::inside_point_2, SIGINT},
+        {"SIGHUP, a stalled emptying of an existing point file", "ftruncate", Where::emptying_point_2, SIGHUP},
+        {"SIGTERM, a stalled lock of the first point file", "flock", Where::locking_point_1, SIGTERM},
+    };
+    const BigPoints big = big_points(30000, 2);
+    const std::string long_tail(std::size_t{4} << 20, '\n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path scan = dir / scan_name;
+        write_file(scan, big.scan + (c.where == Where::after_the_last_table ? long_tail : ""));
+        write_file(dir / template_name, template_text);
+        const fs::path point1 = dir / point_name("water_sp", 1);
+        const fs::path point2 = dir / point_name("water_sp", 2);
+        if (c.where == Where::emptying_point_2) write_file(point2, "an older point file\n");
+        RunOptions options;
+        options.timeout = 10s;
+        const fs::path mark = dir / "stalled";
+        const fs::path stalled_file = c.where == Where::emptying_point_2  ? point2
+                                      : c.where == Where::locking_point_1 ? point1
+                                                                          : scan;
+        const std::uint64_t from = c.where == Where::after_the_last_table ? big.scan.size() + (1 << 20)
+                                                                          : big.rows_start(2) + big.rows.size() / 2;
+        stall_calls(options, c.call, stalled_file, from, false, mark);
+        options.stages = {once([&](int) { return fs::exists(mark); }, [&](int pid) { ::kill(pid, c.sig); })};
+        const auto r = testsupport::run_program(dir.path(), mode0_answers(scan_name, template_name), options);
+
+        ASSERT_EQ(r.stages_run, 1) << r.status << r.err;
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 128 + c.sig);
+        const std::string stop = "parvolite: interrupted by signal " + std::to_string(c.sig) + "; ";
+        const int whole = c.where == Where::locking_point_1 ? 0 : c.where == Where::after_the_last_table ? 2 : 1;
+        const bool in_point = c.where == Where::inside_point_2 || c.where == Where::emptying_point_2;
+        EXPECT_EQ(r.err, stop + (in_point ? "the incomplete file " + absolute(dir) + point_name("water_sp", 2) +
+                                                " was removed\n"
+                                          : "no file was being written\n"));
+        EXPECT_EQ(r.out, dialogue(0) + (c.where == Where::locking_point_1 ? "" : generating(1, in_point ? 2 : whole)));
+        expect_point_files(dir.path(), "water_sp", whole, whole, [&](int) { return big.point; });
+        // Nothing else is left: no file the lock made, no older point file.
+        std::set<std::string> left = {std::string(scan_name), std::string(template_name), "stalled"};
+        for (int k = 1; k <= whole; ++k) left.insert(point_name("water_sp", k));
+        EXPECT_EQ(entries(dir.path()), left);
+    }
+}
+
+// A folder name of every kind of byte that could drive a terminal: ESC and
+// BEL (a title and a cleared screen), DEL, a C1 control, an invalid byte and
+// the right-to-left override U+202E.
+const std::string hostile_folder =
+    "h\x1b]0;T\x07\x1b[2J\x7f\xc2\x9b\xff\xe2\x80\xae"
+    "x";
+
+// One run whose standard error quotes a name in the hostile folder (or typed
+// text): a note, a line that ends the run in the program's own name, or a
+// numbered diagnostic. The job is the water job in that folder, typed from
+// the folder above it, unless `setup` makes it otherwise.
+struct HostileCase {
+    const char* what;
+    std::string err;  // "%h": the hostile folder's full name and a separator, as the program shows it
+    int status = 0;
+    int points = 0;                     // the point files `base`0001.gjf on that exist after the run
+    std::string tmpl = "water_sp.gjf";  // the template as typed, within the hostile folder
+    std::string mode = "0";
+    std::string prefix = "p";
+    std::string base = "water_sp";
+    // The job's files in the folder `h`, in place of (or after) the water job.
+    std::function<void(const fs::path& h)> setup = nullptr;
+    // Anything the run needs besides: a stand-in, stages, a user whom
+    // permissions bind (false: the case cannot be run here). `input` is
+    // standard input, which it may shorten for a stage to finish.
+    std::function<bool(RunOptions& options, const fs::path& h, std::string& input)> prepare = nullptr;
+    bool lock_first_point = false;  // the test holds the first point file locked during the run
+    std::string out_has = "";       // text standard output must hold
+};
+
+// Sends `sig` once a call of the program stalls on `file` (see stall_calls).
+std::function<bool(RunOptions&, const fs::path&, std::string&)> signal_in_stalled(std::string call, std::string file,
+                                                                                  int sig) {
+    return [=](RunOptions& options, const fs::path& h, std::string&) {
+        stall_calls(options, call, h / file, 0, false, h / ".." / "stalled");
+        const fs::path mark = h / ".." / "stalled";
+        options.stages = {once([=](int) { return fs::exists(mark); }, [=](int pid) { ::kill(pid, sig); })};
+        return true;
+    };
+}
+
+// Every flock(2) of the program fails with `error`.
+std::function<bool(RunOptions&, const fs::path&, std::string&)> failing_locks(int error) {
+    return [=](RunOptions& options, const fs::path&, std::string&) {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        options.env = {std::string("LD_PRELOAD=") + PARVOLITE_FLOCK_FAILURE,
+                       "PARVOLITE_TEST_FLOCK_ERRNO=" + std::to_string(error),
+                       "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+        return true;
+    };
+}
+
+// Every line of standard error that quotes a name, in every note, every
+// refusal and stop line and the diagnostics 9, 24, 29, 30, 43 and 59, shows
+// the name's control bytes, C1 and bidirectional controls and invalid UTF-8
+// as \xHH (typed NULs too), whichever line it is; the words, the numbers and
+// the statuses are those of a plain name. A new note or stop line that quotes
+// a name is one row more here.
+TEST(Protection, EveryLineOnStandardErrorShowsAHostileNameEscaped) {
+    const std::string lines_before = std::to_string(std::count(scan_prologue.begin(), scan_prologue.end(), '\n'));
+    const auto scan_of = [](std::string_view between, std::string_view tables) {
+        return std::string(scan_prologue) + std::string(between) + std::string(tables);
+    };
+    const std::string natoms = " NAtoms=    3 NActive=    3\n";
+    const std::string table1 = zmatrix_table(rows1);
+    const std::string zmatrix = "#p hf/3-21g\n\nwater\n\n0 1\nO\nH 1 r1\nH 1 r1 2 a1\n\nr1=0.96\na1=104.5\n\n";
+    const std::string nuls3(3, '\0');
+    const std::string nuls5(5, '\0');
+    // A folder whose template path, typed with two NULs after it, is 197
+    // characters long: one too many for point 1's name.
+    const std::string long_folder(197 - hostile_folder.size() - 1 - 1 - 5 - 2, 'd');
+    const std::string unlocked = "; a second run writing the same files at the same time would not be stopped\n";
+    const HostileCase cases[] = {
+        // Notes, in the order they come.
+        {.what = "lines longer than 79 characters",
+         .err = "parvolite: note: line 18 of the template %hwater_sp.gjf is longer than 79 characters; only the "
+                "first 79 reach the generated files\n",
+         .points = 3,
+         .setup =
+             [](const fs::path& h) {
+                 write_file(h / template_name, std::string(template_text) + std::string(90, 'x') + "\n");
+             }},
+        {.what = "a template name without an extension",
+         .err = "parvolite: note: the template name %hwater_sp does not end in a dot and three characters such as "
+                "\".gjf\"; its last four characters are replaced all the same, so the first point file is "
+                "%hwate0001.gjf\n",
+         .points = 3,
+         .tmpl = "water_sp",
+         .base = "wate",
+         .setup = [](const fs::path& h) { write_file(h / "water_sp", template_text); }},
+        {.what = "a template name padded with NULs, which count in the point files' names",
+         .err = "parvolite: note: the template name %hwater_sp.gjf\\x00\\x00\\x00 does not end in a dot and three "
+                "characters such as \".gjf\"; its last four characters are replaced all the same, so the first "
+                "point file is %hwater_sp.gj0001.gjf\n",
+         .points = 3,
+         .tmpl = "water_sp.gjf" + nuls3,
+         .base = "water_sp.gj"},
+        {.what = "a geometry that no blank line closes",
+         .err = "parvolite: note: the template %hwater_sp.gjf has no blank line after its geometry; the generated "
+                "files end right after the last atom, and Gaussian needs that blank line\n",
+         .points = 3,
+         .setup = [](const fs::path& h) { write_file(h / template_name, "#p hf\n\nt\n\n0 1\nH 0 0 0\n"); }},
+        {.what = "a checkpoint line of the template's own",
+         .err = "parvolite: note: the template %hwater_sp.gjf has a checkpoint line of its own (line 1); with "
+                "this mode the generated files hold two, the generated one first\n",
+         .points = 3,
+         .mode = "2",
+         .setup =
+             [](const fs::path& h) { write_file(h / template_name, "%chk=x.chk\n" + std::string(template_text)); }},
+        {.what = "Z-matrix variables copied after the geometry",
+         .err = "parvolite: note: the template %hwater_sp.gjf has a Z-matrix geometry; its lines 10-11, the "
+                "variables, are copied after the new Cartesian geometry, which uses none of them: Gaussian takes "
+                "them for the next input section the route asks for, if any\n",
+         .points = 3,
+         .mode = "2",
+         .setup = [&](const fs::path& h) { write_file(h / template_name, zmatrix); }},
+        {.what = "a head line marked without being a route line",
+         .err = "parvolite: note: line 3 of the template %hwater_sp.gjf holds \"#\" without beginning with it, and "
+                "gets \" out=wfn\" as the route lines do\n",
+         .points = 3,
+         .mode = "1",
+         .setup = [](const fs::path& h) { write_file(h / template_name, "#p hf\n\nt #1\n\n0 1\nH 0 0 0\n\n"); }},
+        {.what = "a prefix beginning with ~ (typed text)",
+         .err = "parvolite: note: the prefix ~/\\x1B[31mw\\xE2\\x80\\xAE is written into the generated files as "
+                "typed, and Gaussian does not expand the \"~\" at its start in the .wfn name\n",
+         .points = 3,
+         .mode = "1",
+         .prefix = "~/\x1b[31mw\xe2\x80\xae"},
+        {.what = "a template path too long for point 1's name, padded with NULs",
+         .err = "parvolite: note: the template name %h" + long_folder +
+                "/t.gjf\\x00\\x00 does not end in a dot and three characters such as \".gjf\"; its last four "
+                "characters are replaced all the same, so the first point file is %h" +
+                long_folder +
+                "/t.g0001.gjf\n"
+                "parvolite: note: the name of point file 1 would be longer than 200 characters: the template path "
+                "may be 196 characters long at most, and the one typed for %h" +
+                long_folder +
+                "/t.gjf\\x00\\x00 is 197\n"
+                "parvolite: severe (66): output statement overflows record, unit 0, file Internal Formatted Write\n",
+         .status = 66,
+         .tmpl = long_folder + "/t.gjf" + std::string(2, '\0'),
+         .base = long_folder + "/t.g",
+         .setup =
+             [&](const fs::path& h) {
+                 fs::create_directory(h / long_folder);
+                 write_file(h / long_folder / "t.gjf", template_text);
+             }},
+        {.what = "a 0x1A line before the tables",
+         .err = "parvolite: note: the reading of the scan output %hwater_scan.out stopped at line " +
+                std::to_string(std::stoi(lines_before) + 2) +
+                ", which holds only the end-of-file mark 0x1A; the 1 \"Z-Matrix orientation:\" line after it was "
+                "not read\n",
+         .setup = [&](const fs::path& h) { write_file(h / scan_name, scan_of(natoms + "\x1A\n", table1)); }},
+        {.what = "a last row without a line feed",
+         .err = "parvolite: note: the scan output %hwater_scan.out ends inside a table without a final line feed; "
+                "the last point, in %hwater_sp0001.gjf, may be cut\n",
+         .points = 1,
+         .setup =
+             [&](const fs::path& h) {
+                 write_file(h / scan_name, scan_of(natoms, table1.substr(0, table1.find(rows1) + rows1.size() - 1)));
+             }},
+        {.what = "no table",
+         .err = "parvolite: note: the scan output %hwater_scan.out holds no \"Z-Matrix orientation:\" table, so no "
+                "file was written; it holds 0 \"Input orientation:\" and 0 \"Standard orientation:\" tables instead "
+                "(see NOTES in parvolite(1))\n",
+         .setup = [&](const fs::path& h) { write_file(h / scan_name, scan_of(natoms, "")); }},
+        {.what = "no atom count (diagnostic 24)",
+         .err = "parvolite: note: the scan output %hwater_scan.out holds no line with \"NAtoms=\", where the atom "
+                "count is read from\n"
+                "parvolite: note: the scan output %hwater_scan.out holds these tables: 1 \"Z-Matrix orientation:\", "
+                "0 \"Input orientation:\" and 0 \"Standard orientation:\"\n"
+                "parvolite: severe (24): end-of-file during read, unit 10, file %hwater_scan.out\n",
+         .status = 24,
+         .setup = [&](const fs::path& h) { write_file(h / scan_name, scan_of("", table1)); }},
+        {.what = "an atom count of 0",
+         .err = "parvolite: note: the atom count, the second value of line " +
+                std::to_string(std::stoi(lines_before) + 1) +
+                " of %hwater_scan.out (the first that holds \"NAtoms=\"), is 0, so the generated files hold no "
+                "geometry:  NAtoms=    0\n",
+         .points = 1,
+         .setup = [&](const fs::path& h) { write_file(h / scan_name, scan_of(" NAtoms=    0\n", table1)); }},
+        {.what = "an atom count that is no number (diagnostic 59)",
+         .err = "parvolite: note: the atom count is the second value of line " +
+                std::to_string(std::stoi(lines_before) + 1) +
+                " of %hwater_scan.out, the first that holds \"NAtoms=\":  NAtoms= \\x1B[5mthree\n"
+                "parvolite: note: the scan output %hwater_scan.out holds these tables: 1 \"Z-Matrix orientation:\", "
+                "0 \"Input orientation:\" and 0 \"Standard orientation:\"\n"
+                "parvolite: severe (59): list-directed I/O syntax error, unit 10, file %hwater_scan.out\n",
+         .status = 59,
+         .setup = [&](const fs::path& h) { write_file(h / scan_name, scan_of(" NAtoms= \x1b[5mthree\n", table1)); }},
+        {.what = "a table short of rows (diagnostic 59), its point file incomplete",
+         .err = "parvolite: severe (59): list-directed I/O syntax error, unit 10, file %hwater_scan.out\n"
+                "parvolite: note: %hwater_sp0001.gjf is incomplete\n",
+         .status = 59,
+         .points = 1,
+         .setup =
+             [&](const fs::path& h) {
+                 write_file(h / scan_name, scan_of(natoms, zmatrix_table(rows1.substr(0, rows1.rfind("      3")))));
+             }},
+        {.what = "a full disk (diagnostic 38), the point file incomplete",
+         .err = "parvolite: severe (38): error during write, unit 20, file %hwater_sp0002.gjf\n"
+                "parvolite: note: %hwater_sp0002.gjf is incomplete\n",
+         .status = 38,
+         .points = 2,
+         .setup = [](const fs::path& h) { fs::create_symlink("/dev/full", h / "water_sp0002.gjf"); }},
+        {.what = "point files that cannot be locked on this file system",
+         .err = "parvolite: note: %hwater_sp0001.gjf could not be locked (" + std::generic_category().message(ENOLCK) +
+                ")" + unlocked,
+         .points = 3,
+         .prepare = failing_locks(ENOLCK)},
+        // Lines that end the run in the program's own name.
+        {.what = "a point file that is the scan output",
+         .err = "parvolite: %hwater_sp0002.gjf is the same file as the scan output %hwater_scan.out; it was left "
+                "untouched\n",
+         .status = 1,
+         .points = 2,
+         .setup = [](const fs::path& h) { fs::create_symlink(scan_name, h / "water_sp0002.gjf"); }},
+        {.what = "a template without a geometry section",
+         .err = "parvolite: the template %hwater_sp.gjf has no geometry section after its title (it needs a blank "
+                "line after the route section and another after the title)\n",
+         .status = 1,
+         .setup = [](const fs::path& h) { write_file(h / template_name, "#p hf\n\ntitle\n"); }},
+        {.what = "a template of too many lines",
+         .err = "parvolite: the template %hwater_sp.gjf has more than 10000000 lines, more than parvolite holds; no "
+                "file was written\n",
+         .status = 1,
+         .setup =
+             [](const fs::path& h) {
+                 write_file(h / template_name, "#p hf\n\nt\n\n0 1\nH 0 0 0\n\n" + std::string(10'000'001 - 7, '\n'));
+             }},
+        {.what = "a first point file locked by another program",
+         .err = "parvolite: %hwater_sp0001.gjf is in use by another process; no file was written\n",
+         .status = 1,
+         .points = 1,
+         .lock_first_point = true},
+        {.what = "a first point file whose lock fails",
+         .err = "parvolite: %hwater_sp0001.gjf could not be locked: " + std::generic_category().message(EIO) +
+                "; no file was written\n",
+         .status = 1,
+         .prepare = failing_locks(EIO)},
+        {.what = "a stop while an existing point file is emptied: removed",
+         .err = "parvolite: interrupted by signal 2; the incomplete file %hwater_sp0002.gjf was removed\n",
+         .status = 130,
+         .points = 1,
+         .setup = [](const fs::path& h) { write_file(h / "water_sp0002.gjf", "an older point file\n"); },
+         .prepare = signal_in_stalled("ftruncate", "water_sp0002.gjf", SIGINT)},
+        {.what = "a stop while a point file that is a symbolic link is emptied: left",
+         .err = "parvolite: interrupted by signal 15; the incomplete file %hwater_sp0002.gjf was not removed: it is "
+                "a symbolic link to %hkeep.gjf; it ends after its last whole line\n",
+         .status = 143,
+         .points = 2,
+         .setup =
+             [](const fs::path& h) {
+                 write_file(h / "keep.gjf", "the user's own file\n");
+                 fs::create_symlink("keep.gjf", h / "water_sp0002.gjf");
+             },
+         .prepare = signal_in_stalled("ftruncate", "water_sp0002.gjf", SIGTERM)},
+        // The numbered diagnostics.
+        {.what = "an unreadable scan output (diagnostic 9)",
+         .err = "parvolite: severe (9): permission to access file denied, unit 10, file %hwater_scan.out\n",
+         .status = 9,
+         .mode = "3",
+         .prepare =
+             [](RunOptions& options, const fs::path& h, std::string&) {
+                 const auto wrapper = unprivileged();
+                 if (!wrapper) return false;
+                 options.wrapper = *wrapper;
+                 fs::permissions(h / "..", fs::perms::all);
+                 fs::permissions(h, fs::perms::all);
+                 fs::permissions(h / scan_name, fs::perms::none);
+                 return true;
+             }},
+        {.what = "a scan output removed at the mode prompt (diagnostic 29)",
+         .err = "parvolite: severe (29): file not found, unit 10, file %hwater_scan.out\n",
+         .status = 29,
+         .prepare =
+             [](RunOptions& options, const fs::path& h, std::string& input) {
+                 input = input.substr(0, input.find('\n', input.find('\n') + 1) + 1);
+                 options.stages = {
+                     {std::string(mode_prompt), [=](int) { fs::remove(h / scan_name); }, "0\np\n", nullptr}};
+                 return true;
+             }},
+        {.what = "a scan output that is a FIFO (diagnostic 30)",
+         .err = "parvolite: severe (30): open failure, unit 10, file %hwater_scan.out\n",
+         .status = 30,
+         .setup =
+             [](const fs::path& h) {
+                 fs::remove(h / scan_name);
+                 ASSERT_EQ(::mkfifo((h / scan_name).c_str(), 0644), 0);
+             }},
+        {.what = "a folder in place of the first point file (diagnostic 30)",
+         .err = "parvolite: severe (30): open failure, unit 20, file %hwater_sp0001.gjf\n",
+         .status = 30,
+         .points = 1,
+         .setup = [](const fs::path& h) { fs::create_directory(h / "water_sp0001.gjf"); }},
+        {.what = "five NULs after the template name: a NUL inside the point file's name (diagnostic 43)",
+         .err = "parvolite: note: the template name %hwater_sp.gjf\\x00\\x00\\x00\\x00\\x00 does not end in a dot "
+                "and three characters such as \".gjf\"; its last four characters are replaced all the same, so the "
+                "first point file is %hwater_sp.gjf\\x000001.gjf\n"
+                "parvolite: severe (43): file name specification error, unit 20, file %hwater_sp.gjf\\x000001.gjf\n",
+         .status = 43,
+         .tmpl = "water_sp.gjf" + nuls5},
+        {.what = "a NUL inside a typed name: no file, asked again",
+         .err = "",
+         .points = 3,
+         .tmpl = "water_sp" + std::string(1, '\0') + "x.gjf\n" + hostile_folder + "/water_sp.gjf",
+         .setup = [](const fs::path& h) { write_file(h / "water_sp", template_text); },
+         .out_has = " Cannot find the file, input again\n"},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path h = dir / hostile_folder;
+        fs::create_directory(h);
+        write_job(h);
+        if (c.setup) c.setup(h);
+        std::string input =
+            answers(hostile_folder + "/" + std::string(scan_name), hostile_folder + "/" + c.tmpl, c.mode, c.prefix);
+        RunOptions options;
+        options.timeout = 10s;
+        if (c.prepare && !c.prepare(options, h, input)) {
+            std::cout << "[  SKIPPED ] " << c.what << ": no user whom permissions bind\n";
+            continue;
+        }
+        int lock_fd = -1;
+        if (c.lock_first_point) {
+            write_file(h / "water_sp0001.gjf", "");
+            lock_fd = ::open((h / "water_sp0001.gjf").c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(lock_fd, LOCK_EX), 0);
+        }
+        const auto r = testsupport::run_program(dir.path(), input, options);
+        if (lock_fd >= 0) ::close(lock_fd);
+
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, c.status);
+        std::string err = c.err;
+        const std::string shown = textrec::shown_text(fs::canonical(h).string() + "/");
+        for (std::size_t at; (at = err.find("%h")) != std::string::npos;) err.replace(at, 2, shown);
+        EXPECT_EQ(r.err, err);
+        // No line holds a byte that escaping would change.
+        for (std::size_t from = 0, to; (to = r.err.find('\n', from)) != std::string::npos; from = to + 1) {
+            const std::string line = r.err.substr(from, to - from);
+            EXPECT_EQ(textrec::shown_text(line), line);
+        }
+        if (!c.out_has.empty()) {
+            EXPECT_NE(r.out.find(c.out_has), std::string::npos) << r.out;
+        }
+        for (int k = 1; k <= c.points; ++k) EXPECT_TRUE(fs::exists(fs::symlink_status(h / point_name(c.base, k)))) << k;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(h / point_name(c.base, c.points + 1))));
+    }
 }
 
 }  // namespace

@@ -290,9 +290,11 @@ TEST(WholeJob, TemplatePathTooLongForTheNameFieldIsDiagnostic66) {
             EXPECT_EQ(r.status, 66);
             EXPECT_EQ(r.err,
                       "parvolite: note: the name of point file 1 would be longer than 200 characters: the template "
-                      "path may be 196 characters long at most, and it is 197\n"
-                      "parvolite: severe (66): output statement overflows record, unit 0, file Internal Formatted "
-                      "Write\n");
+                      "path may be 196 characters long at most, and the one typed for " +
+                          testsupport::program_name_for(std::filesystem::canonical(dir.path()) / tmpl) +
+                          " is 197\n"
+                          "parvolite: severe (66): output statement overflows record, unit 0, file Internal Formatted "
+                          "Write\n");
             EXPECT_EQ(r.out, dialogue(0));
             EXPECT_TRUE(point_files(dir / folder).empty());
         }
@@ -402,7 +404,9 @@ TEST(WholeJob, MoreThan9999PointsGetLongerNumbers) {
                               " has no blank line after its geometry; the generated files end right after the last "
                               "atom, and Gaussian needs that blank line\n"
                               "parvolite: note: the name of point file 10000 would be longer than 200 characters: "
-                              "the template path may be 195 characters long at most, and it is 196\n"
+                              "the template path may be 195 characters long at most, and the one typed for " +
+                              testsupport::program_name_for(dir / folder / "t.gjf") +
+                              " is 196\n"
                               "parvolite: severe (66): output statement overflows record, unit 0, file Internal "
                               "Formatted Write\n");
     const std::string last = " Generating " + folder + "/t9999.gjf\n";

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -122,113 +121,6 @@ TEST(NumberField, FixedPointOtherWidths) {
     EXPECT_EQ(fixed_point(std::nan(""), 2, 0), "**");
 }
 
-// The coordinate field (12 columns, 8 decimals) takes integer arithmetic of
-// its own; it must give what the library's rounding gives, character for
-// character, where the two are most easily apart: exact ties (odd multiples
-// of 2^-9), carries into a new digit, the last values that fit and the first
-// that do not, signs that vanish, the smallest and the special values.
-TEST(NumberField, CoordinateFieldEqualsItsPlainTwin) {
-    const auto twin = [](double value) {
-        char out[textrec::max_field_width];
-        const int n = textrec::format_fixed_point_plain(out, value, 12, 8);
-        return std::string(out, static_cast<std::size_t>(n));
-    };
-    std::vector<double> values = {0.0,
-                                  0x1p-9,
-                                  3 * 0x1p-9,
-                                  100.0 + 0x1p-9,
-                                  999.0 + 511 * 0x1p-9,
-                                  0x1p-28,
-                                  std::nextafter(0x1p-28, 0.0),
-                                  5e-9,
-                                  std::nextafter(5e-9, 0.0),
-                                  std::nextafter(5e-9, 1.0),
-                                  0.999999995,
-                                  9.999999995,
-                                  99.999999995,
-                                  999.999999995,
-                                  std::nextafter(999.999999995, 0.0),
-                                  999.99999999,
-                                  1000.0,
-                                  std::nextafter(1000.0, 0.0),
-                                  1024.0,
-                                  std::nextafter(1024.0, 0.0),
-                                  99.99999999,
-                                  std::nextafter(99.999999995, 0.0),
-                                  100.0,
-                                  9.99999999,
-                                  10.0,
-                                  std::numeric_limits<double>::min(),
-                                  std::numeric_limits<double>::denorm_min(),
-                                  std::numeric_limits<double>::max(),
-                                  std::numeric_limits<double>::infinity(),
-                                  std::nan("")};
-    // Every tie from 0 to 4 and a run of them below 1000.
-    for (int k = 1; k < 2048; k += 2) values.push_back(k * 0x1p-9);
-    for (int k = 511'001; k < 512'000; k += 2) values.push_back(k * 0x1p-9);
-    std::mt19937_64 rng(1225);
-    std::uniform_real_distribution<double> coordinate(-1100.0, 1100.0);
-    for (int i = 0; i < 20000; ++i) {
-        values.push_back(coordinate(rng));
-        // Six decimals, as a table prints them, and the neighbours of such values.
-        const double printed =
-            static_cast<double>(static_cast<std::int64_t>(rng() % 2'000'000'000) - 1'000'000'000) / 1e6;
-        values.push_back(printed);
-        values.push_back(std::nextafter(printed, 1e9));
-        values.push_back(std::nextafter(printed, -1e9));
-        std::uint64_t bits = rng();
-        double any = 0.0;
-        std::memcpy(&any, &bits, sizeof any);
-        values.push_back(any);
-    }
-    int mismatches = 0;
-    for (const double magnitude : values) {
-        for (const double value : {magnitude, -magnitude}) {
-            if (fixed_point(value) == twin(value)) continue;
-            ADD_FAILURE() << testing::PrintToString(value) << ": \"" << fixed_point(value) << "\", twin \""
-                          << twin(value) << '"';
-            if (++mismatches == 10) return;
-        }
-    }
-}
-
-// A value printed with six decimals gives its field from its text; where it
-// does, the field is the plain one of the value read from that text.
-TEST(NumberField, CoordinateFieldFromPrintEqualsItsPlainTwin) {
-    struct Case {
-        const char* printed;  // 12 columns
-        bool from_text;
-    };
-    const Case cases[] = {
-        {"   -1.514406", true},  {"    0.000000", true},  {"   -0.000000", true}, {"   -0.000001", true},
-        {"  -10.000000", true},  {"  -99.999999", true},  {"  999.999999", true}, {"  100.000000", true},
-        {"    9.500000", true},  {"   10.000005", true},  {"  -20.000000", true}, {" -100.000000", false},
-        {" 1000.000000", false}, {"  007.000000", false}, {"   -0.500000", true}, {"  -00.000000", false},
-        {"  010.000000", false}, {"   00.000000", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.printed);
-        char out[12];
-        const bool taken = textrec::coordinate_field_from_print(out, c.printed);
-        EXPECT_EQ(taken, c.from_text);
-        if (taken) {
-            EXPECT_EQ(std::string(out, 12), fixed_point(std::strtod(c.printed, nullptr)));
-        }
-    }
-    // Every sign and count of whole digits the rows bring.
-    std::mt19937_64 rng(612);
-    for (int i = 0; i < 100000; ++i) {
-        const double value = static_cast<double>(static_cast<std::int64_t>(rng() % 2'000'000'000) - 1'000'000'000) /
-                             std::pow(10.0, 6 + static_cast<int>(rng() % 4));
-        char printed[32];
-        std::snprintf(printed, sizeof printed, "%12.6f", value);
-        char out[12];
-        if (textrec::coordinate_field_from_print(out, printed)) {
-            ASSERT_EQ(std::string(out, 12), fixed_point(std::strtod(printed, nullptr))) << printed;
-        }
-    }
-}
-
 // The field by its definition: the magnitude rounded exactly to d decimals,
 // ties to even (std::to_chars), with a point also when there are none; a
 // minus sign unless every digit is zero, which takes the place of a leading
@@ -294,9 +186,74 @@ std::vector<double> hard_values(int d, std::mt19937_64& rng) {
     return values;
 }
 
-// Against the definition over many values, decimals and widths: the exact
-// integer arithmetic some fields take and the library's rounding the others
-// take must agree with it everywhere.
+// The field of 12 columns with 8 decimals, every coordinate's, against its
+// definition where it is most easily wrong: exact ties (odd multiples of
+// 2^-9), carries into a new digit, the last values that fit and the first
+// that do not, signs that vanish, the smallest and the special values.
+TEST(NumberField, CoordinateFieldOnItsHardestValues) {
+    const auto definition = [](double value) { return reference_field(value, 12, 8); };
+    std::vector<double> values = {0.0,
+                                  0x1p-9,
+                                  3 * 0x1p-9,
+                                  100.0 + 0x1p-9,
+                                  999.0 + 511 * 0x1p-9,
+                                  0x1p-28,
+                                  std::nextafter(0x1p-28, 0.0),
+                                  5e-9,
+                                  std::nextafter(5e-9, 0.0),
+                                  std::nextafter(5e-9, 1.0),
+                                  0.999999995,
+                                  9.999999995,
+                                  99.999999995,
+                                  999.999999995,
+                                  std::nextafter(999.999999995, 0.0),
+                                  999.99999999,
+                                  1000.0,
+                                  std::nextafter(1000.0, 0.0),
+                                  1024.0,
+                                  std::nextafter(1024.0, 0.0),
+                                  99.99999999,
+                                  std::nextafter(99.999999995, 0.0),
+                                  100.0,
+                                  9.99999999,
+                                  10.0,
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(),
+                                  std::nan("")};
+    // Every tie from 0 to 4 and a run of them below 1000.
+    for (int k = 1; k < 2048; k += 2) values.push_back(k * 0x1p-9);
+    for (int k = 511'001; k < 512'000; k += 2) values.push_back(k * 0x1p-9);
+    std::mt19937_64 rng(1225);
+    std::uniform_real_distribution<double> coordinate(-1100.0, 1100.0);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(coordinate(rng));
+        // Six decimals, as a table prints them, and the neighbours of such values.
+        const double printed =
+            static_cast<double>(static_cast<std::int64_t>(rng() % 2'000'000'000) - 1'000'000'000) / 1e6;
+        values.push_back(printed);
+        values.push_back(std::nextafter(printed, 1e9));
+        values.push_back(std::nextafter(printed, -1e9));
+        std::uint64_t bits = rng();
+        double any = 0.0;
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);
+    }
+    int mismatches = 0;
+    for (const double magnitude : values) {
+        for (const double value : {magnitude, -magnitude}) {
+            if (fixed_point(value) == definition(value)) continue;
+            ADD_FAILURE() << testing::PrintToString(value) << ": \"" << fixed_point(value) << "\", want \""
+                          << definition(value) << '"';
+            if (++mismatches == 10) return;
+        }
+    }
+}
+
+// Against the definition over many values, decimals and widths: the sign,
+// the "0" that gives way to it and the asterisks must agree with it
+// everywhere.
 TEST(NumberField, FixedPointMatchesItsDefinitionOverASweep) {
     std::mt19937_64 rng(31337);
     for (int d = 0; d <= 12; ++d) {

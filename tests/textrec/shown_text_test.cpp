@@ -1,5 +1,5 @@
-// Quoted input text on a terminal: control bytes and invalid UTF-8 shown as
-// \xHH, everything else as it is.
+// Quoted input text on a terminal: control bytes, bidirectional controls and
+// invalid UTF-8 shown as \xHH, everything else as it is.
 
 #include "textrec/shown_text.hpp"
 
@@ -27,6 +27,15 @@ TEST(ShownText, EscapesWhatCouldDriveATerminal) {
          "\xc3\xa5 \xe2\x80\x93 \xf0\x9f\x98\x80"},
         {"C1 controls U+0080 and U+009F", "\xc2\x80x\xc2\x9b", "\\xC2\\x80x\\xC2\\x9B"},
         {"U+00A0 is no control", "\xc2\xa0", "\xc2\xa0"},
+        {"the right-to-left override U+202E",
+         "a\xe2\x80\xae"
+         "b",
+         "a\\xE2\\x80\\xAEb"},
+        {"the other bidirectional controls, at both ends of their ranges",
+         "\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9",
+         "\\xD8\\x9C\\xE2\\x80\\x8E\\xE2\\x80\\x8F\\xE2\\x80\\xAA\\xE2\\x81\\xA6\\xE2\\x81\\xA9"},
+        {"their neighbours stay", "\xd8\x9b\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+         "\xd8\x9b\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},
         {"a lone continuation byte", "a\x80z", "a\\x80z"},
         {"a Latin-1 byte", "caf\xe9!", "caf\\xE9!"},
         {"a sequence cut by the end", "x\xe2\x80", "x\\xE2\\x80"},

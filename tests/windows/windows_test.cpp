@@ -252,6 +252,63 @@ TEST(WindowsInterrupt, CtrlCStopsTheGenerationAndRemovesTheUnfinishedFile) {
     EXPECT_TRUE(removed_one) << "every run stopped between two points";
 }
 
+// Ctrl+C while point 2's file is a second hard link of a file in another
+// folder: the file has two names, so the stop leaves it, cut back to its last
+// whole line, and says so. (Wine shows a Unix symbolic link as the file it
+// leads to, not as a reparse point, so that case is Windows' own and not
+// tried here.) The points are large, and the signal is sent once the first
+// write buffer of point 2 is out; runs are repeated until it came there.
+TEST(WindowsInterrupt, CtrlCLeavesAPointFileWithASecondNameCutBack) {
+    constexpr int atoms = 300000;
+    std::string rows;
+    std::string geometry_lines;
+    for (int i = 0; i < atoms; ++i) {
+        rows += "      1          6           0        0.100000    0.200000   -0.300000\n";
+        geometry_lines += "C     0.10000000  0.20000000 -0.30000000\n";
+    }
+    std::string scan(scan_prologue);
+    scan += " NAtoms=   " + std::to_string(atoms) + "\n";
+    for (int k = 0; k < 3; ++k) scan += zmatrix_table(rows);
+    const std::string whole_point = head_plain + geometry_lines + tail;
+    const std::string before = "the user's own file\n";
+
+    bool left_one = false;
+    for (int attempt = 0; attempt < 4 && !left_one; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt + 1));
+        TempDir dir;
+        fs::create_directory(dir / "run");
+        fs::create_directory(dir / "keep");
+        const fs::path keep = dir / "keep" / "keep.gjf";
+        const fs::path second = dir / "run" / "water_sp0002.gjf";
+        write_file(dir / "run" / scan_name, scan);
+        write_file(dir / "run" / template_name, template_text);
+        write_file(keep, before);
+        fs::create_hard_link(keep, second);
+        RunOptions options;
+        options.stages = {
+            {"", [](int pid) { ::kill(pid, SIGINT); }, "", [&](int) { return fs::file_size(keep) > before.size(); }}};
+        const RunResult r = testsupport::run_program(dir / "run", answers(scan_name, template_name, "0", ""), options);
+        ASSERT_EQ(r.stages_run, 1) << r.err;
+        EXPECT_EQ(r.status, 130) << r.err;
+        EXPECT_TRUE(read_file(dir / "run" / "water_sp0001.gjf") == whole_point);
+        EXPECT_FALSE(fs::exists(dir / "run" / "water_sp0003.gjf"));
+        const std::string stop = "parvolite: interrupted by signal 2; the incomplete file " + program_name_for(second);
+        if (r.err != stop + " was not removed: it has 2 names; it ends after its last whole line\n") {
+            // Stopped after point 2 was written whole.
+            EXPECT_TRUE(read_file(keep) == whole_point) << r.err;
+            continue;
+        }
+        left_one = true;
+        EXPECT_EQ(fs::hard_link_count(keep), 2u);
+        const std::string left = read_file(keep);
+        EXPECT_GT(left.size(), before.size());
+        EXPECT_LT(left.size(), whole_point.size());
+        EXPECT_TRUE(whole_point.starts_with(left) && left.ends_with("\n"));
+        EXPECT_EQ(r.out, dialogue(0) + generating(1, 2, "water_sp"));
+    }
+    EXPECT_TRUE(left_one) << "no run stopped inside point 2";
+}
+
 // A non-ASCII name in every answer: UTF-8 in, the same bytes in the names
 // made and in the files, whatever Wine's ANSI code page (1252) would do with
 // them.
