@@ -148,6 +148,20 @@ TEST(OptimisationNotes, SmallOutputsCountEachLineWhereItBelongs) {
     }
 }
 
+// The point files are named as their Generating lines showed them, with the
+// bytes that could drive a terminal escaped.
+TEST(OptimisationNotes, NameThePointFilesAsTypedAndEscaped) {
+    testsupport::TempDir dir;
+    const std::string tmpl = "sp\x1B[31m.gjf";
+    testsupport::write_file(dir / scan_name, std::string(scan_prologue) + table(1) + table(2) + completed);
+    testsupport::write_file(dir / tmpl, template_text);
+    const auto r = testsupport::run_program(dir.path(), answers(scan_name, "./" + tmpl, "0", "p"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, converged_note("1 of the 2 point files", "./sp\\x1B[31m0002.gjf"));
+    EXPECT_EQ(r.out, dialogue(0) + generating(1, 2, "./sp\x1B[31m") + std::string(closing) + std::string(pause_banner) +
+                         kill_hint(r.pid));
+}
+
 // The line across the end of the first read of the scan output, at every
 // place: the search meets it in two pieces.
 TEST(OptimisationNotes, LineAcrossTheFirstReadIsCounted) {
