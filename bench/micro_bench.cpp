@@ -114,6 +114,25 @@ void BM_LabelSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_LabelSearch);
 
+// The same search as the generation makes it, looking out for the lines that
+// end an optimisation as well.
+void BM_LabelSearchWatching(benchmark::State& state) {
+    const std::string text = scan_output(60, 20);
+    const std::string_view ends[] = {scanout::optimisation_completed_label, scanout::optimisation_stopped_label};
+    std::int64_t found = 0;
+    for (auto _ : state) {
+        textrec::LineReader file = textrec::LineReader::from_memory(text, 10, "scan.log");
+        textrec::WatchedTexts watched{ends, scanout::optimisation_end_anchor};
+        while (file.find_line_containing(scanout::block_label, scanout::label_columns, watched)) {
+            file.next_line();  // past the label line
+            found += 1 + watched.first_met;
+        }
+    }
+    benchmark::DoNotOptimize(found);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_LabelSearchWatching);
+
 std::string table_rows(int atoms) {
     Lcg rng{7};
     std::string rows;

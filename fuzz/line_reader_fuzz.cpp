@@ -9,9 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_check.hpp"
 #include "support/line_model.hpp"
@@ -26,6 +28,8 @@ using textrec::LineReader;
 
 constexpr std::string_view labels[] = {"a", "b", "ab", "ba", "aa", "Z-M", " a"};
 constexpr std::size_t column_limits[] = {1, 2, 3, 4, 6, 10, 200, 200};
+// Texts the label search looks out for as well, sharing bytes with the labels.
+constexpr std::string_view watched_texts[] = {"ab", "ba", "b a"};
 
 void check_read_record(LineReader& reader, LineModel& model, std::size_t width) {
     std::string field(width, '#');
@@ -72,8 +76,8 @@ void run_script(std::string_view content, const std::uint8_t* script, std::size_
     LineModel model(content);
     LineReader reader = LineReader::from_memory(content, 10, "memory", buffer_size);
     for (std::size_t i = 0; i < script_len; ++i) {
-        const unsigned op = script[i] % 5;
-        const unsigned param = script[i] / 5;
+        const unsigned op = script[i] % 6;
+        const unsigned param = script[i] / 6;
         switch (op) {
             case 0: check_read_record(reader, model, param); break;
             case 1:
@@ -90,6 +94,18 @@ void run_script(std::string_view content, const std::uint8_t* script, std::size_
                 std::size_t columns = column_limits[(param / 7) % 8];
                 if (columns < label.size()) columns = label.size();
                 FUZZ_CHECK(reader.find_line_containing(label, columns) == model.find(label, columns));
+                break;
+            }
+            case 5: {
+                const std::string_view label = labels[param % 7];
+                std::size_t columns = column_limits[(param / 7) % 8];
+                if (columns < label.size()) columns = label.size();
+                const std::vector<std::string> texts(std::begin(watched_texts), std::end(watched_texts));
+                textrec::WatchedTexts watched{watched_texts, param % 2};
+                int want = -1;
+                FUZZ_CHECK(reader.find_line_containing(label, columns, watched) ==
+                           model.find(label, columns, texts, want));
+                FUZZ_CHECK(watched.first_met == want);
                 break;
             }
         }

@@ -239,7 +239,8 @@ void run_sequence(textrec::Console& console, RunState& state) {
     note_generation_end(scan, state.IPOINT);
     if (!generated.ended_in_unterminated_row.empty())
         note_unterminated_last_row(scan.name(), generated.ended_in_unterminated_row);
-    // The notes on a relaxed scan's converged and stopped points come here.
+    note_converged_points(generated.converged, state.IPOINT, state.STDINPUTFILE.view());
+    note_unconverged_points(generated.not_converged, state.IPOINT, state.STDINPUTFILE.view());
     note_stale_point_files(state.STDINPUTFILE.view(), state.IPOINT);
     note_point_files_folder(state.STDINPUTFILE.view(), state.IPOINT);
     note_scrolled_notes(first_point.notes_before(), state.IPOINT);

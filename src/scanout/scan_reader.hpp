@@ -42,6 +42,21 @@ std::int32_t read_atom_count(textrec::LineReader& file, AtomCountLine* where = n
 // there is none.
 bool next_block(textrec::LineReader& file);
 
+// The lines Gaussian prints where an optimisation ends, about the geometry
+// of the last table before them: converged ("Optimization completed", also
+// "... on the basis of negligible forces."), or given up.
+inline constexpr std::string_view optimisation_completed_label = "Optimization completed";
+inline constexpr std::string_view optimisation_stopped_label = "Optimization stopped.";
+enum class OptimisationEnd { none, completed, stopped };
+// The table search looks for them by their "z", rarer in Gaussian's output
+// than the "O" they begin with.
+inline constexpr std::size_t optimisation_end_anchor = 6;
+
+// next_block, telling also which of those lines the search met first in the
+// lines it passed over, those after the table before (the label line's four
+// lines and the atom rows are read, not searched).
+bool next_block(textrec::LineReader& file, OptimisationEnd& after_previous);
+
 // Gaussian prints each coordinate of a row in 12 columns with six decimals.
 inline constexpr int printed_coordinate_width = 12;
 inline constexpr int printed_coordinate_decimals = 6;

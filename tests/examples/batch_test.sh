@@ -49,14 +49,15 @@ first_note() { grep -m 1 '^parvolite: note: ' "$1/parvolite.log"; }
 # a time and three at once: the same summary, in the order of the arguments.
 # The failing run is explained by its diagnostic, the empty one by its note
 # (whose wording is the program's: it is taken from the log and only checked
-# to be about the missing tables); the passing one has no note.
+# to be about the missing tables), the passing one by its note on the point
+# files that hold converged geometries.
 for jobs in 1 3; do
   run_batch -j "$jobs" -d "runs$jobs" sp.gjf 3 ch3cl_ scan.out no_atom_count.out no_tables.out
   check "-j $jobs: exit status 1 when one run failed (got $status)" test "$status" = 1
   check "-j $jobs: the empty run's note is about the tables" \
     grep -qF 'holds no "Z-Matrix orientation:" table' "runs$jobs/no_tables/parvolite.log"
   check "-j $jobs: one line per scan output, with its reason" diff - out <<EOF
-scan.out: status 0, 5 files in runs$jobs/scan
+scan.out: status 0, 5 files in runs$jobs/scan; parvolite: note: Gaussian called the geometries of 2 of the 5 point files converged ("Optimization completed" follows their tables): runs$jobs/scan/sp0003.gjf, runs$jobs/scan/sp0005.gjf
 no_atom_count.out: status 24, 0 files in runs$jobs/no_atom_count; parvolite: severe (24): end-of-file during read, unit 10, file $here/no_atom_count.out
 no_tables.out: status 0, 0 files in runs$jobs/no_tables; $(first_note "runs$jobs/no_tables")
 EOF
@@ -92,8 +93,8 @@ mkdir alone && cp scan.out sp.gjf alone/ && cp scan.out alone/second.out
 (cd alone && run_batch sp.gjf 3 'w/%n_%%_' scan.out second.out && echo "$status" >status)
 check "exit status 0 when every run ended with 0" test "$(cat alone/status)" = 0
 check "the summary without -d" diff - alone/out <<'EOF'
-scan.out: status 0, 5 files in scan
-second.out: status 0, 5 files in second
+scan.out: status 0, 5 files in scan; parvolite: note: Gaussian called the geometries of 2 of the 5 point files converged ("Optimization completed" follows their tables): scan/sp0003.gjf, scan/sp0005.gjf
+second.out: status 0, 5 files in second; parvolite: note: Gaussian called the geometries of 2 of the 5 point files converged ("Optimization completed" follows their tables): second/sp0003.gjf, second/sp0005.gjf
 EOF
 for name in scan second; do
   check "%n and %%: the checkpoint line of $name" diff - <(head -n 1 "alone/$name/sp0005.gjf") <<<"%chk=w/${name}_%_0005.chk"

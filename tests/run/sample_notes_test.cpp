@@ -1,9 +1,11 @@
 // The notes of every real scan output with every real template in all four
-// modes. Each pair's notes are written here, so a note that should not come
-// fails as surely as one that is missing; standard output and the status are
-// compared exactly, and the point files with digests of the files the
-// program wrote before it gave any of these notes (dvb_un_sp.gjf's since its
-// files have an empty line before the .wfn name in modes 1 and 3).
+// modes. Each pair's notes are written here (those on converged and given-up
+// optimisations taken from the tests' own reading of the output), so a note
+// that should not come fails as surely as one that is missing; standard
+// output and the status are compared exactly, and the point files with
+// digests of the files the program wrote before it gave any of these notes
+// (dvb_un_sp.gjf's since its files have an empty line before the .wfn name in
+// modes 1 and 3).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "job_fixture.hpp"
+#include "optimisation_ends.hpp"
 #include "support/program_runner.hpp"
 
 namespace {
@@ -216,7 +219,8 @@ const ScanCase scans[] = {
      0,
      0,
      {"parvolite: note: the scan output %s holds no \"Z-Matrix orientation:\" table, so no file was written; it holds "
-      "37 \"Input orientation:\" and 0 \"Standard orientation:\" tables instead (see NOTES in parvolite(1))"},
+      "37 \"Input orientation:\" and 0 \"Standard orientation:\" tables instead (see \"Cartesian scans\" under NOTES "
+      "in parvolite(1))"},
      {"-", "-", "-", "-", "-", "-", "-"},
      "0 1",
      112,
@@ -226,7 +230,8 @@ const ScanCase scans[] = {
      0,
      0,
      {"parvolite: note: the scan output %s holds no \"Z-Matrix orientation:\" table, so no file was written; it holds "
-      "6 \"Input orientation:\" and 6 \"Standard orientation:\" tables instead (see NOTES in parvolite(1))"},
+      "6 \"Input orientation:\" and 6 \"Standard orientation:\" tables instead (see \"Cartesian scans\" under NOTES "
+      "in parvolite(1))"},
      {"-", "-", "-", "-", "-", "-", "-"},
      "0 1",
      103,
@@ -327,6 +332,7 @@ class SampleNotes : public testing::TestWithParam<ScanCase> {};
 TEST_P(SampleNotes, AreExactlyTheNotesOfEachPairInEveryMode) {
     if (!fs::is_directory(samples)) GTEST_SKIP() << "no samples at " << samples << " (PARVOLITE_SAMPLES_DIR)";
     const ScanCase& s = GetParam();
+    const auto ends = optimisationends::read_optimisation_ends(testsupport::read_file(samples / "gaussian" / s.name));
     for (std::size_t t = 0; t < template_count; ++t) {
         const TemplateCase& tc = templates[t];
         const std::string base = std::string(tc.name).substr(0, std::string(tc.name).size() - 4);
@@ -365,6 +371,8 @@ TEST_P(SampleNotes, AreExactlyTheNotesOfEachPairInEveryMode) {
                 const auto notes_before = std::count(err.begin(), err.end(), '\n');
                 if (points > 0) append_lines(err, atom_notes(tc, s), scan.string(), tmpl.string());
                 append_lines(err, s.notes, scan.string(), tmpl.string());
+                // The tables that Gaussian's own lines call converged or given up.
+                if (status == 0) err += optimisationends::notes_for(ends, base);
                 if (notes_before > 0 && points >= 24)
                     err += "parvolite: note: " + std::to_string(notes_before) +
                            (notes_before == 1 ? " note" : " notes") + " came before the point files, above their " +

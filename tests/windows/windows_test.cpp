@@ -92,7 +92,7 @@ TEST(WindowsExamples, ReadmeAnswersFromAPipeGiveTheExpectedFiles) {
     examplesession::copy_inputs(dir.path());
     const RunResult r = testsupport::run_program(dir.path(), "scan.out\nsp.gjf\n3\nch3cl_\ncontinue\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, examplesession::end_notes);
     EXPECT_TRUE(r.out.ends_with(std::string(closing) + std::string(pause_banner))) << r.out;
     examplesession::expect_generated_files(dir.path());
     expect_same_as_linux(inputs, "scan.out\nsp.gjf\n3\nch3cl_\ncontinue\n");
