@@ -4,8 +4,14 @@
 # of files and the line that explains it, in the order of the arguments with
 # one run at a time or several; the example's files come out byte for byte;
 # %n and %% in the prefix; a stand-in program shows that -j runs at once
-# and in order, and that a stopped batch stops its runs; wrong arguments are
-# refused before anything runs; -h prints the usage.
+# and in order, and that a stopped batch stops its runs and reports each run
+# it started; wrong arguments and names the program could not take as typed
+# are refused before anything runs; -h prints the usage. A table of cases
+# on the program itself: files stay inside the batch's folders (a scan
+# output named ~.out, -d '~/runs', a -d over 200 bytes), two batches started
+# at once on one -d, a wrapper that does not exec the program, names shown
+# with the program's escapes, outputs without tables with and without -i, a
+# cut output, converged and stopped counts.
 #
 # usage: batch_test.sh SOURCE_DIR PROGRAM
 set -uo pipefail
@@ -24,41 +30,44 @@ check() { # description, then a command that must succeed
   fi
 }
 
-work=$(mktemp -d)
+# By its physical path, which is the one the program shows.
+work=$(cd "$(mktemp -d)" && pwd -P)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-here=$(pwd -P)
+here=$work
 cp "$source_dir/examples/scan.out" "$source_dir/examples/sp.gjf" .
 cp "$fixtures/no_atom_count.out" "$fixtures/no_tables.out" .
 
 # Runs the batch with a time limit of its own, so that a hang is reported as
 # such; leaves its output in out, err and status.
 run_batch() {
-  timeout 30 "$batch" "$@" >out 2>err
+  timeout 20 "$batch" "$@" >out 2>err
   status=$?
-  [[ $status != 124 ]] || echo "FAILED: batch.sh $* did not end within 30 s" >&2
+  [[ $status != 124 ]] || echo "FAILED: batch.sh $* did not end within 20 s" >&2
 }
 
 # Names of the files in a directory, one a line.
 listing() { (cd "$1" && ls -A); }
 
-# The first note in a run's log.
-first_note() { grep -m 1 '^parvolite: note: ' "$1/parvolite.log"; }
+# The program's note on a scan output without tables, from a run's log.
+no_table_note() { grep -m 1 '^parvolite: note: .* holds no "Z-Matrix orientation:" table, so no file was written' "$1/parvolite.log"; }
 
 # --- A batch with a passing, a failing and an empty scan output, one run at
 # a time and three at once: the same summary, in the order of the arguments.
 # The failing run is explained by its diagnostic, the empty one by its note
 # (whose wording is the program's: it is taken from the log and only checked
-# to be about the missing tables); the passing one has no note.
+# to be about the missing tables), with a hint at -i for its "Input
+# orientation:" table; the passing one by the number of point files the
+# program calls converged.
 for jobs in 1 3; do
   run_batch -j "$jobs" -d "runs$jobs" sp.gjf 3 ch3cl_ scan.out no_atom_count.out no_tables.out
   check "-j $jobs: exit status 1 when one run failed (got $status)" test "$status" = 1
   check "-j $jobs: the empty run's note is about the tables" \
     grep -qF 'holds no "Z-Matrix orientation:" table' "runs$jobs/no_tables/parvolite.log"
   check "-j $jobs: one line per scan output, with its reason" diff - out <<EOF
-scan.out: status 0, 5 files in runs$jobs/scan
+scan.out: status 0, 5 files, 2 converged in runs$jobs/scan
 no_atom_count.out: status 24, 0 files in runs$jobs/no_atom_count; parvolite: severe (24): end-of-file during read, unit 10, file $here/no_atom_count.out
-no_tables.out: status 0, 0 files in runs$jobs/no_tables; $(first_note "runs$jobs/no_tables")
+no_tables.out: status 0, 0 files in runs$jobs/no_tables, try -i; $(no_table_note "runs$jobs/no_tables")
 EOF
   check "-j $jobs: nothing on standard error" diff /dev/null err
 
@@ -92,8 +101,8 @@ mkdir alone && cp scan.out sp.gjf alone/ && cp scan.out alone/second.out
 (cd alone && run_batch sp.gjf 3 'w/%n_%%_' scan.out second.out && echo "$status" >status)
 check "exit status 0 when every run ended with 0" test "$(cat alone/status)" = 0
 check "the summary without -d" diff - alone/out <<'EOF'
-scan.out: status 0, 5 files in scan
-second.out: status 0, 5 files in second
+scan.out: status 0, 5 files, 2 converged in scan
+second.out: status 0, 5 files, 2 converged in second
 EOF
 for name in scan second; do
   check "%n and %%: the checkpoint line of $name" diff - <(head -n 1 "alone/$name/sp0005.gjf") <<<"%chk=w/${name}_%_0005.chk"
@@ -108,44 +117,49 @@ check "mode 0: neither a checkpoint line nor a .wfn name" \
 # --- A stand-in for the program: answers as the program does at the pause,
 # records how many runs are under way at once, and for slow.out waits until
 # two other runs have ended, so that with -j 2 it ends last. Without runs at
-# once it would wait in vain and end with status 99; hang.out never ends by
-# itself (it waits at the pause without a hint).
+# once it would wait in vain and end with status 99; hang*.out never end by
+# themselves (they wait at the pause without a hint), each after writing a
+# point file. Like the program it runs in its run's directory and is given
+# the scan output's absolute path; it keeps its records in $STAND_IN.
 mkdir stand-in && cd stand-in || exit 1
+export STAND_IN=$PWD/records
+mkdir -p "$STAND_IN/under-way" "$STAND_IN/ended"
 cat >program <<'EOF'
 #!/usr/bin/env bash
 read -r scan && read -r template && read -r mode && read -r prefix || exit 24
-mkdir -p ../under-way ../ended
-: >"../under-way/$$"
-ls ../under-way | wc -l >>../counts
-trap 'rm -f "../under-way/$$"; exit 0' TERM
+scan=${scan##*/}
+: >"$STAND_IN/under-way/$$"
+ls "$STAND_IN/under-way" | wc -l >>"$STAND_IN/counts"
+trap 'rm -f "$STAND_IN/under-way/$$"; exit 0' TERM
 case $scan in
   slow.out)
     for _ in $(seq 200); do
-      (($(ls ../ended | wc -l) >= 2)) && break
+      (($(ls "$STAND_IN/ended" | wc -l) >= 2)) && break
       sleep 0.05
     done
-    (($(ls ../ended | wc -l) >= 2)) || { echo "parvolite: slow.out: no other run ended" >&2; rm -f "../under-way/$$"; exit 99; }
+    (($(ls "$STAND_IN/ended" | wc -l) >= 2)) || { echo "parvolite: slow.out: no other run ended" >&2; rm -f "$STAND_IN/under-way/$$"; exit 99; }
     ;;
   bad.out)
     echo "parvolite: note: a note before the end"
     echo "parvolite: severe (59): list-directed read error, unit 10, file bad.out" >&2
-    rm -f "../under-way/$$"
-    touch "../ended/$$"
+    rm -f "$STAND_IN/under-way/$$"
+    touch "$STAND_IN/ended/$$"
     exit 59
     ;;
-  hang.out)
-    echo $$ >../hang.pid
+  hang*.out)
+    : >sp0001.gjf
+    echo $$ >"$STAND_IN/${scan%.out}.pid"
     while :; do sleep 0.05; done
     ;;
 esac
 echo "parvolite: note: first note of $scan" >&2
 echo "parvolite: note: second note" >&2
-touch "../ended/$$"
+touch "$STAND_IN/ended/$$"
 echo "To continue from background, execute 'kill -15 $$'"
 while :; do sleep 0.05; done
 EOF
 chmod +x program
-touch sp.gjf slow.out fast.out bad.out hang.out
+touch sp.gjf slow.out fast.out bad.out hang.out hang2.out never.out
 PARVOLITE=$PWD/program run_batch -j 2 sp.gjf 1 p_ slow.out fast.out bad.out
 check "-j 2: exit status 1 (got $status)" test "$status" = 1
 check "-j 2: the summary in the order of the arguments though slow.out ended last" diff - out <<'EOF'
@@ -153,21 +167,44 @@ slow.out: status 0, 0 files in slow; parvolite: note: first note of slow.out
 fast.out: status 0, 0 files in fast; parvolite: note: first note of fast.out
 bad.out: status 59, 0 files in bad; parvolite: severe (59): list-directed read error, unit 10, file bad.out
 EOF
-check "-j 2: never more than two runs at once, and two at a time" test "$(sort -n ../counts | tail -n 1)" = 2
+check "-j 2: never more than two runs at once, and two at a time" test "$(sort -n "$STAND_IN/counts" | tail -n 1)" = 2
 
-# A batch stopped by kill -15 stops the run under way instead of leaving it
-# at the pause, and ends with 143.
-PARVOLITE=$PWD/program timeout 30 "$batch" sp.gjf 1 p_ hang.out >out 2>err &
-batch_pid=$!
-for _ in $(seq 200); do
-  [[ -s ../hang.pid ]] && break
-  sleep 0.05
+# A batch stopped by a signal stops the runs under way instead of leaving
+# them at the pause, and ends with 128 and the signal's number. Every run it
+# started has its line, those it stopped with the files they left; the one
+# it never started has none, nor a directory. (SIGINT is ignored by a
+# process started in the background here, and so cannot be tried.)
+for stop in TERM:143 HUP:129; do
+  signal=${stop%:*}
+  rm -f "$STAND_IN"/hang*.pid
+  # (--foreground: the signal goes to the batch alone, as from kill.)
+  PARVOLITE=$PWD/program timeout --foreground 20 "$batch" -j 2 -d "stopped-$signal" sp.gjf 1 p_ fast.out hang.out hang2.out never.out \
+    >out 2>err &
+  batch_pid=$!
+  for _ in $(seq 200); do
+    [[ -s $STAND_IN/hang.pid && -s $STAND_IN/hang2.pid ]] && break
+    sleep 0.05
+  done
+  kill -s "$signal" "$batch_pid"
+  wait "$batch_pid"
+  status=$?
+  check "SIG$signal: a stopped batch ends with status ${stop#*:} (got $status)" test "$status" = "${stop#*:}"
+  for hang in hang hang2; do
+    check "SIG$signal: a stopped batch stops its run of $hang.out" \
+      bash -c "! kill -0 $(cat "$STAND_IN/$hang.pid") 2>/dev/null"
+  done
+  check "SIG$signal: a line for every run started" diff - out <<EOF
+fast.out: status 0, 0 files in stopped-$signal/fast; parvolite: note: first note of fast.out
+hang.out: stopped, 1 file in stopped-$signal/hang
+hang2.out: stopped, 1 file in stopped-$signal/hang2
+EOF
+  check "SIG$signal: nothing on standard error" diff /dev/null err
+  check "SIG$signal: no directory for the run never started" diff - <(listing "stopped-$signal") <<'EOF'
+fast
+hang
+hang2
+EOF
 done
-kill -15 "$batch_pid"
-wait "$batch_pid"
-status=$?
-check "a stopped batch ends with status 143 (got $status)" test "$status" = 143
-check "a stopped batch stops its run" bash -c "! kill -0 $(cat ../hang.pid) 2>/dev/null"
 cd "$work" || exit 1
 
 # --- -h and --help print the usage on standard output; wrong arguments print
