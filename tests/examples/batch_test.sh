@@ -254,6 +254,76 @@ check "a program that cannot be run: status 2 (got $status)" test "$status" = 2
 check "a program that cannot be run: says so" grep -q "cannot run $work/no-such-program" err
 check "a program that cannot be run: creates nothing" test ! -e fresh
 
+# --- Cases on the program itself, each in a directory of its own holding the
+# template, the fixtures and rigid.out: the example without its
+# "Optimization completed" line, whose point files are those of
+# examples/expected with no note on converged geometries.
+grep -v 'Optimization completed' scan.out >rigid.out
+# cut.out ends inside the third table's fourth row.
+head -n 396 scan.out >cut.out
+printf '      4          1           0       -0.517841' >>cut.out
+# stopped.out: the first optimisation gave up, the second converged.
+sed '0,/Optimization completed\./s//Optimization stopped./' scan.out >stopped.out
+# cartesian.out: the example as a Cartesian scan prints it.
+sed 's/Z-Matrix orientation:/Input orientation:/' rigid.out >cartesian.out
+# bare.out: an atom count, and no table of any kind.
+grep -v 'orientation:' no_tables.out >bare.out
+# long.gjf: a template whose title is longer than 79 characters, so that its
+# first note is the program's note on cut lines.
+sed 's/^CH3Cl single point.*/CH3Cl single point, a title longer than the seventy-nine columns of a template line/' \
+  sp.gjf >long.gjf
+mkdir cases
+
+in_case() { # a fresh directory for case NAME, made current
+  mkdir "$work/cases/$1" && cd "$work/cases/$1" &&
+    cp "$work"/{sp.gjf,long.gjf,scan.out,rigid.out,cut.out,stopped.out,cartesian.out,bare.out,no_tables.out} .
+}
+# The point files of the example, in DIR, as in examples/expected.
+example_files_in() {
+  local expected
+  for expected in "$source_dir"/examples/expected/*; do
+    cmp -s "$expected" "$1/${expected##*/}" || return 1
+  done
+}
+# The listing of a run's directory that wrote the example's five files.
+example_listing='parvolite.log
+sp.gjf
+sp0001.gjf
+sp0002.gjf
+sp0003.gjf
+sp0004.gjf
+sp0005.gjf'
+# A case: the batch's status, its lines and an empty standard error.
+expect_batch() { # description, status; the lines on standard input
+  check "$1: status $2 (got $status)" test "$status" = "$2"
+  check "$1: the lines" diff - out
+  check "$1: nothing on standard error" diff /dev/null err
+}
+
+# Nothing outside the batch's folders: a scan output named ~.out gives the
+# directory ~, and -d '~/runs' the directory ~/runs, both in the current
+# one; the home folder, with a template and a point file of its own, stays
+# as it was. A -d longer than the program's 200 columns changes nothing.
+in_case home
+mkdir home && cp sp.gjf home/ && echo "the user's own" >home/sp0001.gjf
+home_before=$(cd home && sha1sum -- *)
+cp rigid.out '~.out'
+HOME=$PWD/home run_batch sp.gjf 3 ch3cl_ '~.out'
+expect_batch "~.out" 0 <<<'~.out: status 0, 5 files in ~'
+check "~.out: the run's files in ./~" diff <(echo "$example_listing") <(listing '~')
+check "~.out: the example's files in ./~" example_files_in '~'
+# shellcheck disable=SC2088 # a directory named ~, as typed in quotes
+HOME=$PWD/home run_batch -d '~/runs' sp.gjf 3 ch3cl_ rigid.out
+expect_batch "-d '~/runs'" 0 <<<'rigid.out: status 0, 5 files in ~/runs/rigid'
+# shellcheck disable=SC2088
+check "-d '~/runs': the example's files in ./~/runs/rigid" example_files_in '~/runs/rigid'
+check "the home folder untouched" test "$(cd home && sha1sum -- *)" = "$home_before"
+long_dir=$(printf 'a-directory-name-of-fifty-bytes-for-a-long-path-%02d/' {1..5})
+run_batch -d "$long_dir" sp.gjf 3 ch3cl_ rigid.out
+expect_batch "a -d of ${#long_dir} bytes" 0 <<<"rigid.out: status 0, 5 files in $long_dir/rigid"
+check "a -d of ${#long_dir} bytes: the example's files" example_files_in "$long_dir/rigid"
+cd "$work" || exit 1
+
 if ((failures)); then
   echo "$failures check(s) failed" >&2
   exit 1
