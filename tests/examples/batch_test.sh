@@ -324,6 +324,51 @@ expect_batch "a -d of ${#long_dir} bytes" 0 <<<"rigid.out: status 0, 5 files in 
 check "a -d of ${#long_dir} bytes: the example's files" example_files_in "$long_dir/rigid"
 cd "$work" || exit 1
 
+# Two batches started at once on one -d: one claims every directory and
+# runs, the other finds the first taken, runs nothing and ends with 2.
+in_case twice
+for name in a b c d; do cp rigid.out "$name.out"; done
+timeout 20 "$batch" -j 2 -d runs sp.gjf 3 ch3cl_ a.out b.out c.out d.out >out1 2>err1 &
+first=$!
+timeout 20 "$batch" -j 2 -d runs sp.gjf 3 ch3cl_ a.out b.out c.out d.out >out2 2>err2 &
+second=$!
+wait "$first"
+status1=$?
+wait "$second"
+status2=$?
+check "two batches at once: one runs, one ends with 2 (got $status1 and $status2)" \
+  test "$(printf '%s\n' "$status1" "$status2" | sort | tr '\n' ' ')" = "0 2 "
+winner=1 loser=2
+[[ $status1 == 0 ]] || winner=2 loser=1
+check "two batches at once: the lines of the one that ran" diff - "out$winner" <<'EOF'
+a.out: status 0, 5 files in runs/a
+b.out: status 0, 5 files in runs/b
+c.out: status 0, 5 files in runs/c
+d.out: status 0, 5 files in runs/d
+EOF
+check "two batches at once: the other prints no line" diff /dev/null "out$loser"
+check "two batches at once: the other says why" diff - "err$loser" <<<'batch.sh: runs/a exists; remove it or choose another -d'
+for name in a b c d; do
+  check "two batches at once: runs/$name holds one run's files" diff <(echo "$example_listing") <(listing "runs/$name")
+  check "two batches at once: runs/$name holds the example's files" example_files_in "runs/$name"
+done
+# A batch that finds a later directory taken removes those it had claimed.
+mkdir -p again/c
+run_batch -d again sp.gjf 3 ch3cl_ a.out b.out c.out
+check "a later directory taken: status 2 (got $status)" test "$status" = 2
+check "a later directory taken: says which" grep -qxF 'batch.sh: again/c exists; remove it or choose another -d' err
+check "a later directory taken: the claimed ones removed" diff - <(listing again) <<<'c'
+cd "$work" || exit 1
+
+# A wrapper that does not exec the program: the kill hint names the
+# wrapper's child, and the batch still ends every pause.
+in_case wrapper
+printf '#!/usr/bin/env bash\n"%s" "$@"\n' "$PARVOLITE" >wrapper && chmod +x wrapper
+PARVOLITE=$PWD/wrapper run_batch -d runs sp.gjf 3 ch3cl_ rigid.out
+expect_batch "a wrapper" 0 <<<'rigid.out: status 0, 5 files in runs/rigid'
+check "a wrapper: the example's files" example_files_in runs/rigid
+cd "$work" || exit 1
+
 if ((failures)); then
   echo "$failures check(s) failed" >&2
   exit 1
