@@ -369,6 +369,48 @@ expect_batch "a wrapper" 0 <<<'rigid.out: status 0, 5 files in runs/rigid'
 check "a wrapper: the example's files" example_files_in runs/rigid
 cd "$work" || exit 1
 
+# Names the program could not take as typed: status 2, the reason, and
+# nothing created.
+in_case typed
+long_name=$(printf 'n%.0s' {1..192}).gjf
+cp sp.gjf "$long_name"
+mkdir "$(printf 'd%.0s' {1..150})"
+long_scan=$(printf 'd%.0s' {1..150})/$(printf 's%.0s' {1..50}).out
+for name in ' lead.out' 'trail.out ' $'line\nfeed.out' $'return.out\r' 'b .out' ' sp.gjf' "$long_scan"; do
+  cp rigid.out "$name"
+done
+touch out err
+before=$(ls -A)
+typed_refusals=(
+  "begins or ends with a blank" sp.gjf 3 p_ ' lead.out'
+  "begins or ends with a blank" sp.gjf 3 p_ 'trail.out '
+  "holds a line feed" sp.gjf 3 p_ $'line\nfeed.out'
+  "ends in a carriage return" sp.gjf 3 p_ $'return.out\r'
+  "over 200" sp.gjf 3 p_ "$long_scan"
+  "begins or ends with a blank" ' sp.gjf' 3 p_ rigid.out
+  "over 196" "$long_name" 3 p_ rigid.out
+  "begins or ends with a blank" sp.gjf 3 ' p_' rigid.out
+  "begins or ends with a blank" sp.gjf 3 '%n' 'b .out'
+  "holds a line feed" sp.gjf 3 $'p\n_' rigid.out
+  "ends in a carriage return" sp.gjf 3 $'p_\r' rigid.out
+  "over 200" sp.gjf 3 "/$(printf 'p%.0s' {1..200})" rigid.out
+)
+for ((k = 0; k < ${#typed_refusals[@]}; k += 5)); do
+  args=("${typed_refusals[@]:k+1:4}")
+  shown_args=$(printf '%q ' "${args[@]}")
+  run_batch -d runs "${args[@]}"
+  check "batch.sh $shown_args: status 2 (got $status)" test "$status" = 2
+  check "batch.sh $shown_args: says '${typed_refusals[k]}'" grep -qF -- "${typed_refusals[k]}" err
+  check "batch.sh $shown_args: prints no summary" diff /dev/null out
+  check "batch.sh $shown_args: creates nothing" test "$(ls -A)" = "$before"
+done
+# The longest template name and prefix that can be typed are taken.
+cp sp.gjf "${long_name#nn}"
+run_batch -d runs "${long_name#nn}" 3 "/$(printf 'p%.0s' {1..199})" rigid.out
+check "the longest template name and prefix: status 0 (got $status)" test "$status" = 0
+check "the longest template name and prefix: the point files" test -s "runs/rigid/$(printf 'n%.0s' {1..190})0005.gjf"
+cd "$work" || exit 1
+
 if ((failures)); then
   echo "$failures check(s) failed" >&2
   exit 1
