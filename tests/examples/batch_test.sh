@@ -369,6 +369,40 @@ expect_batch "a wrapper" 0 <<<'rigid.out: status 0, 5 files in runs/rigid'
 check "a wrapper: the example's files" example_files_in runs/rigid
 cd "$work" || exit 1
 
+# Names with the bytes a terminal acts on, shown as the program's notes show
+# them: control bytes, DEL, C1 controls, invalid and cut UTF-8 and the
+# bidirectional controls as \xHH; other UTF-8 as it is.
+in_case escapes
+names=(
+  $'esc\e[31m|esc\\x1B[31m'
+  $'bel\a|bel\\x07'
+  $'tab\tcr\rmid|tab\\x09cr\\x0Dmid'
+  $'del\x7f|del\\x7F'
+  $'c1\xc2\x85|c1\\xC2\\x85'
+  $'bad\xff|bad\\xFF'
+  $'cut\xe2\x80|cut\\xE2\\x80'
+  $'over\xc0\xaf|over\\xC0\\xAF'
+  $'rlo\xe2\x80\xae|rlo\\xE2\\x80\\xAE'
+  $'lrm\xe2\x80\x8e|lrm\\xE2\\x80\\x8E'
+  $'rlm\xe2\x80\x8f|rlm\\xE2\\x80\\x8F'
+  $'lre\xe2\x80\xaa|lre\\xE2\\x80\\xAA'
+  $'fsi\xe2\x81\xa8|fsi\\xE2\\x81\\xA8'
+  $'pdi\xe2\x81\xa9|pdi\\xE2\\x81\\xA9'
+  $'alm\xd8\x9c|alm\\xD8\\x9C'
+  $'kept\xc3\xa9\xe4\xb8\xad\xe2\x80\x8b\xc2\xa0|kept\xc3\xa9\xe4\xb8\xad\xe2\x80\x8b\xc2\xa0'
+)
+scan_names=() expected_lines=""
+for pair in "${names[@]}"; do
+  cp rigid.out "${pair%%|*}.out"
+  scan_names+=("${pair%%|*}.out")
+  expected_lines+="${pair#*|}.out: status 0, 5 files in runs/${pair#*|}"$'\n'
+done
+run_batch -j 4 -d runs sp.gjf 3 ch3cl_ "${scan_names[@]}"
+expect_batch "names escaped" 0 <<<"${expected_lines%$'\n'}"
+run_batch -d more sp.gjf 3 ch3cl_ $'missing\e]0;title\a.out'
+check "a refusal escapes the name" grep -qxF 'batch.sh: missing\x1B]0;title\x07.out: no such file' err
+cd "$work" || exit 1
+
 # Names the program could not take as typed: status 2, the reason, and
 # nothing created.
 in_case typed
