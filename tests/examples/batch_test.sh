@@ -403,6 +403,32 @@ run_batch -d more sp.gjf 3 ch3cl_ $'missing\e]0;title\a.out'
 check "a refusal escapes the name" grep -qxF 'batch.sh: missing\x1B]0;title\x07.out: no such file' err
 cd "$work" || exit 1
 
+# Outputs without a "Z-Matrix orientation:" table: a run that wrote no point
+# file is not done, and its line gives the program's note on the tables,
+# also where another note came first; with "Input orientation:" tables it
+# suggests -i. With -i such an output is read through a copy with the
+# headings renamed, which is then removed; an output with Z-Matrix tables,
+# or with no table at all, is read as it is.
+in_case tables
+run_batch -d plain long.gjf 3 ch3cl_ cartesian.out bare.out
+expect_batch "without -i" 1 <<EOF
+cartesian.out: status 0, 0 files in plain/cartesian, try -i; $(no_table_note plain/cartesian)
+bare.out: status 0, 0 files in plain/bare; $(no_table_note plain/bare)
+EOF
+first_note=$(grep -m 1 '^parvolite: note: ' plain/bare/parvolite.log)
+check "without -i: the note on the cut title came first" grep -q 'longer than 79 characters' <<<"$first_note"
+run_batch -i -d copied sp.gjf 3 ch3cl_ cartesian.out rigid.out no_tables.out
+expect_batch "-i" 0 <<'EOF'
+cartesian.out: status 0, 5 files in copied/cartesian, from a copy with "Input orientation:" renamed
+rigid.out: status 0, 5 files in copied/rigid
+no_tables.out: status 0, 1 file in copied/no_tables, from a copy with "Input orientation:" renamed
+EOF
+check "-i: the example's files from the Cartesian scan" example_files_in copied/cartesian
+check "-i: the copy removed" diff <(echo "$example_listing") <(listing copied/cartesian)
+run_batch -i -d bare sp.gjf 3 ch3cl_ bare.out
+expect_batch "-i, no table at all" 1 <<<"bare.out: status 0, 0 files in bare/bare; $(no_table_note bare/bare)"
+cd "$work" || exit 1
+
 # Names the program could not take as typed: status 2, the reason, and
 # nothing created.
 in_case typed
