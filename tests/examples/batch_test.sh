@@ -429,6 +429,18 @@ run_batch -i -d bare sp.gjf 3 ch3cl_ bare.out
 expect_batch "-i, no table at all" 1 <<<"bare.out: status 0, 0 files in bare/bare; $(no_table_note bare/bare)"
 cd "$work" || exit 1
 
+# A cut output: the last point file is counted as incomplete, by the
+# program's note on it.
+in_case cut
+run_batch -d runs sp.gjf 3 ch3cl_ cut.out rigid.out
+expect_batch "a cut output" 1 <<EOF
+cut.out: status 24, 3 files, 1 of them incomplete in runs/cut; parvolite: severe (24): end-of-file during read, unit 10, file $here/cases/cut/cut.out
+rigid.out: status 0, 5 files in runs/rigid
+EOF
+check "a cut output: the program's note on the incomplete file" \
+  grep -qxF "parvolite: note: $here/cases/cut/runs/cut/./sp0003.gjf is incomplete" runs/cut/parvolite.log
+cd "$work" || exit 1
+
 # Names the program could not take as typed: status 2, the reason, and
 # nothing created.
 in_case typed
