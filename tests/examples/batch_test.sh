@@ -441,6 +441,22 @@ check "a cut output: the program's note on the incomplete file" \
   grep -qxF "parvolite: note: $here/cases/cut/runs/cut/./sp0003.gjf is incomplete" runs/cut/parvolite.log
 cd "$work" || exit 1
 
+# Converged and stopped counts, from the program's notes, which keep the
+# names.
+in_case converged
+run_batch -d runs sp.gjf 3 ch3cl_ scan.out stopped.out
+expect_batch "converged and stopped" 0 <<'EOF'
+scan.out: status 0, 5 files, 2 converged in runs/scan
+stopped.out: status 0, 5 files, 1 converged, 1 stopped in runs/stopped
+EOF
+check "converged: the program's note names the files" grep -qxF \
+  'parvolite: note: Gaussian called the geometries of 2 of the 5 point files converged ("Optimization completed" follows their tables): ./sp0003.gjf, ./sp0005.gjf' \
+  runs/scan/parvolite.log
+check "stopped: the program's note names the file" grep -qxF \
+  'parvolite: note: Gaussian stopped the optimisations of 1 of the 5 point files before they converged ("Optimization stopped." follows their tables): ./sp0003.gjf' \
+  runs/stopped/parvolite.log
+cd "$work" || exit 1
+
 # Names the program could not take as typed: status 2, the reason, and
 # nothing created.
 in_case typed
