@@ -249,7 +249,10 @@ run() {
   # The log exists before the watch looks into it: the background process
   # opens it only once it has started.
   : >"$log"
-  (cd -- "$dir" && exec "$program") >>"$log" 2>&1 <<EOF &
+  # In a process group of its own (setsid, which keeps the process number
+  # as the subshell is no group leader), so that a stop reaches the
+  # processes a wrapper started too.
+  (cd -- "$dir" && exec setsid -- "$program") >>"$log" 2>&1 <<EOF &
 $typed_scan
 ./$template_name
 $mode
@@ -322,14 +325,25 @@ log_facts() {
     END { print map { ($_ // "") . "\n" } $diagnostic, $no_tables, $note, $converged, $stopped, $incomplete }' "$1"
 }
 
+# Stops the process PID, with its process group where it has one, and
+# waits until they have ended (a few seconds at most for those it did not
+# start itself).
+stop_process() {
+  kill -15 -- "-$1" 2>/dev/null || kill -15 "$1" 2>/dev/null || true
+  wait "$1" || true
+  for _ in {1..30}; do
+    kill -0 -- "-$1" 2>/dev/null || break
+    sleep 0.1
+  done
+}
+
 # Runs scan output I, in a process of its own, and leaves its summary line
 # in $results/I and its status in $results/I.status; the status file comes
 # last, so that its presence says the run is over. Stopped, it stops the
-# program (and the copying) and ends without them: the batch then writes
-# the line.
+# program (or the copying) and ends: the batch then writes the line.
 run_one() {
   local i=$1 pid=""
-  trap '[[ -z $pid ]] || { kill -15 "$pid" 2>/dev/null; wait "$pid"; }; exit 143' TERM HUP
+  trap '[[ -z $pid ]] || stop_process "$pid"; exit 143' TERM HUP
   local scan=${scans[i]} dir=${dirs[i]} name=${names[i]} typed=${typed_scans[i]} copied=false
   local files diagnostic no_tables note converged stopped incomplete line why
   cp -- "$template" "$dir/$template_name"

@@ -170,15 +170,17 @@ EOF
 check "-j 2: never more than two runs at once, and two at a time" test "$(sort -n "$STAND_IN/counts" | tail -n 1)" = 2
 
 # A batch stopped by a signal stops the runs under way instead of leaving
-# them at the pause, and ends with 128 and the signal's number. Every run it
+# them at the pause, and ends with 128 and the signal's number, also where
+# the program is started by a wrapper that does not exec it. Every run it
 # started has its line, those it stopped with the files they left; the one
 # it never started has none, nor a directory. (SIGINT is ignored by a
 # process started in the background here, and so cannot be tried.)
-for stop in TERM:143 HUP:129; do
-  signal=${stop%:*}
+printf '#!/usr/bin/env bash\n"%s" "$@"\n' "$PWD/program" >wrapper && chmod +x wrapper
+for stop in TERM:143:program HUP:129:wrapper; do
+  signal=${stop%%:*} run=${stop##*:} stop=${stop%:*}
   rm -f "$STAND_IN"/hang*.pid
   # (--foreground: the signal goes to the batch alone, as from kill.)
-  PARVOLITE=$PWD/program timeout --foreground 20 "$batch" -j 2 -d "stopped-$signal" sp.gjf 1 p_ fast.out hang.out hang2.out never.out \
+  PARVOLITE=$PWD/$run timeout --foreground 20 "$batch" -j 2 -d "stopped-$signal" sp.gjf 1 p_ fast.out hang.out hang2.out never.out \
     >out 2>err &
   batch_pid=$!
   for _ in $(seq 200); do
@@ -364,7 +366,8 @@ cd "$work" || exit 1
 # wrapper's child, and the batch still ends every pause.
 in_case wrapper
 printf '#!/usr/bin/env bash\n"%s" "$@"\n' "$PARVOLITE" >wrapper && chmod +x wrapper
-PARVOLITE=$PWD/wrapper run_batch -d runs sp.gjf 3 ch3cl_ rigid.out
+# (Named by a relative path, which the batch makes absolute.)
+PARVOLITE=./wrapper run_batch -d runs sp.gjf 3 ch3cl_ rigid.out
 expect_batch "a wrapper" 0 <<<'rigid.out: status 0, 5 files in runs/rigid'
 check "a wrapper: the example's files" example_files_in runs/rigid
 cd "$work" || exit 1
