@@ -216,6 +216,7 @@ for help in -h --help; do
   check "$help: status 0 (got $status)" test "$status" = 0
   check "$help: the usage first" grep -q '^usage: batch.sh ' <(head -n 1 out)
   check "$help: the placeholders explained" grep -q '%n.*%%\|%%.*%n' <(tr '\n' ' ' <out)
+  check "$help: -i explained" grep -q '^  -i  *Cartesian scans' out
   check "$help: nothing on standard error" diff /dev/null err
 done
 usage_text=$(cat out)
