@@ -55,8 +55,8 @@ The program run is $PARVOLITE, or parvolite from PATH.
 Prints one line per scan output, in the order of the arguments:
   SCAN: status N, K files in DIR/NAME
 where N is Parvolite's exit status and K the number of point files it left
-there. ", I of them incomplete" follows K where the run stopped inside a
-point file, ", C converged" and ", S stopped" where Parvolite named point
+there. ", I of them incomplete" follows K where a diagnostic left a point
+file incomplete, ", C converged" and ", S stopped" where Parvolite named point
 files whose optimisations Gaussian called converged or stopped (the names
 are in the log), ", from a copy with "Input orientation:" renamed" where -i
 made one, and ", try -i" where a scan output with "Input orientation:"
@@ -67,11 +67,14 @@ first note ("parvolite: note: ...") other than those on converged and
 stopped optimisations. Names are shown with \xHH in place of control bytes,
 invalid UTF-8 and the bidirectional controls, as in Parvolite's notes.
 
-Exits with 0 when every run ended with status 0 and wrote a point file, 1
-when one did not, and 2, before running anything, when the arguments are
-wrong. Stopped by SIGHUP, SIGINT or SIGTERM, it stops the runs under way,
-prints a line for every run it started, "SCAN: stopped, K files in
-DIR/NAME" for those it stopped, and ends with status 129, 130 or 143.
+A run whose copy of the template or of the scan output could not be made
+gets "SCAN: not finished, K files in DIR/NAME" (the reason is on standard
+error). Exits with 0 when every run ended with status 0 and wrote a point
+file, 1 when one did not, and 2, before running anything, when the
+arguments are wrong. Stopped by SIGHUP, SIGINT or SIGTERM, it stops the
+runs under way, prints a line for every run it started, "SCAN: stopped, K
+files in DIR/NAME" for those it stopped, and ends with status 129, 130 or
+143.
 EOF
 }
 usage() { # with the reason, if any, before the usage text
@@ -140,6 +143,7 @@ scans=("$@")
 program=$(type -P -- "${PARVOLITE:-parvolite}") ||
   fail "cannot run $(shown "${PARVOLITE:-parvolite}") (set PARVOLITE to the program's path)"
 [[ $program == /* ]] || program=$PWD/$program
+type -P setsid >/dev/null || fail "cannot run setsid, which starts each run"
 
 # Why the program could not take TEXT as typed, or nothing. Parvolite reads
 # each answer as a whole line of at most LIMIT bytes and drops the blanks at
@@ -153,22 +157,23 @@ unfit_typed() {
   elif [[ $text == ' '* || $text == *' ' ]]; then
     echo "begins or ends with a blank"
   elif ((${#text} > limit)); then
-    echo "is ${#text} bytes long, over $limit"
+    echo "would be typed as ${#text} bytes, over $limit"
   fi
 }
-# Fails unless the file NAME can be typed as part of PATH, within LIMIT bytes.
+# Fails unless the file ARGUMENT, by its own name and typed as TYPED, can be
+# typed within LIMIT bytes.
 check_typed_path() {
-  local what=$1 name=$2 path=$3 limit=$4 why
-  why=$(unfit_typed "$name" "$limit")
-  [[ -n $why ]] || why=$(unfit_typed "$path" "$limit")
-  [[ -z $why ]] || fail "the $what name '$(shown "$path")' $why"
+  local what=$1 argument=$2 typed=$3 limit=$4 why
+  why=$(unfit_typed "${argument##*/}" "$limit")
+  [[ -n $why ]] || why=$(unfit_typed "$typed" "$limit")
+  [[ -z $why ]] || fail "the $what $(shown "$argument") $why"
 }
 
 [[ -f $template ]] || fail "$(shown "$template"): no such file"
 template_name=${template##*/}
 [[ $template_name != parvolite.log ]] || fail "the template may not be called parvolite.log"
 # The point numbers take four bytes more than the template's name.
-check_typed_path template "$template_name" "./$template_name" 196
+check_typed_path template "$template" "./$template_name" 196
 
 # The prefix for the scan output NAME, left in `expanded`: %n becomes NAME,
 # %% a percent sign; any other % is refused, as a mistyped placeholder would
@@ -201,8 +206,8 @@ for scan in "${scans[@]}"; do
   taken[$name]=$scan
   typed=$scan
   [[ $typed == /* ]] || typed=$PWD/$scan
-  check_typed_path "scan output" "${scan##*/}" "$typed" 200
-  ! $cartesian || check_typed_path "copy's" "$name-z.log" "./$name-z.log" 200
+  check_typed_path "scan output" "$scan" "$typed" 200
+  ! $cartesian || check_typed_path "copy of the scan output" "$name-z.log" "./$name-z.log" 200
   [[ $template_name != "$name-z.log" ]] || ! $cartesian ||
     fail "the template's name is that of the copy of $(shown "$scan")"
   prefix_for "$name"
@@ -346,12 +351,12 @@ run_one() {
   trap '[[ -z $pid ]] || stop_process "$pid"; exit 143' TERM HUP
   local scan=${scans[i]} dir=${dirs[i]} name=${names[i]} typed=${typed_scans[i]} copied=false
   local files diagnostic no_tables note converged stopped incomplete line why
-  cp -- "$template" "$dir/$template_name"
+  cp -- "$template" "$dir/$template_name" || return 1
   if $cartesian && cartesian_only "$scan"; then
     # The heading renamed as the README's "Cartesian scans" shows.
     sed 's/Input orientation:/Z-Matrix orientation:/' "$scan" >"$dir/$name-z.log" &
     pid=$!
-    wait "$pid"
+    wait "$pid" || return 1
     pid=""
     typed=./$name-z.log copied=true
   fi
@@ -383,8 +388,26 @@ run_one() {
   mv -- "$results/$i.tmp" "$results/$i.status"
 }
 
+# The line of a run that ended without its own (stopped, or failed to copy
+# a file), with the point files it left; WHY is "stopped" or "not finished".
+unfinished_line() { # I, WHY
+  rm -f -- "${dirs[$1]}/${names[$1]}-z.log"
+  printf '%s: %s, %s in %s\n' "$(shown "${scans[$1]}")" "$2" \
+    "$(files_text "$(point_files "${dirs[$1]}" "${names[$1]}")")" "$(shown "${dirs[$1]}")"
+}
+
+# Gives every run whose process ended without a status file (a copy that
+# failed: the reason is on standard error) the line of a run not finished.
+settle_broken_runs() {
+  local i
+  for ((i = printed; i < started; i++)); do
+    [[ -e $results/$i.status ]] || kill -0 "${run_pids[i]}" 2>/dev/null || [[ -e $results/$i.status ]] ||
+      { unfinished_line "$i" "not finished" >"$results/$i" && echo 1 >"$results/$i.status"; }
+  done
+}
+
 # Prints the summary lines that are ready, in the order of the arguments.
-printed=0 all_done=true started=0
+printed=0 all_done=true started=0 run_pids=()
 print_ready() {
   while ((printed < ${#scans[@]})) && [[ -e $results/$printed.status ]]; do
     cat -- "$results/$printed"
@@ -404,9 +427,7 @@ stop() {
     if [[ -e $results/$i.status ]]; then
       cat -- "$results/$i"
     else
-      rm -f -- "${dirs[i]}/${names[i]}-z.log"
-      printf '%s: stopped, %s in %s\n' "$(shown "${scans[i]}")" "$(files_text "$(point_files "${dirs[i]}" "${names[i]}")")" \
-        "$(shown "${dirs[i]}")"
+      unfinished_line "$i" stopped
     fi
   done
   release_claims "$started"
@@ -451,8 +472,10 @@ while ((printed < ${#scans[@]})); do
   done
   while ((started < ${#scans[@]} && started - ended < parallel)); do
     run_one "$started" &
+    run_pids+=($!)
     started=$((started + 1))
   done
+  settle_broken_runs
   print_ready
   ((printed == ${#scans[@]})) || sleep 0.1
 done

@@ -431,6 +431,14 @@ check "-i: the example's files from the Cartesian scan" example_files_in copied/
 check "-i: the copy removed" diff <(echo "$example_listing") <(listing copied/cartesian)
 run_batch -i -d bare sp.gjf 3 ch3cl_ bare.out
 expect_batch "-i, no table at all" 1 <<<"bare.out: status 0, 0 files in bare/bare; $(no_table_note bare/bare)"
+# A copy that cannot be made (a sed that fails, first in PATH): the run is
+# not finished, and the batch goes on.
+mkdir bin && printf '#!/bin/sh\nexit 4\n' >bin/sed && chmod +x bin/sed
+PATH=$PWD/bin:$PATH run_batch -i -d broken sp.gjf 3 ch3cl_ cartesian.out rigid.out
+expect_batch "-i, a copy that fails" 1 <<'EOF'
+cartesian.out: not finished, 0 files in broken/cartesian
+rigid.out: status 0, 5 files in broken/rigid
+EOF
 cd "$work" || exit 1
 
 # A cut output: the last point file is counted as incomplete, by the
