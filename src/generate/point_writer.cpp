@@ -85,6 +85,14 @@ void write_point(textrec::LineWriter& out, textrec::LineReader& scan, const Gene
     if (wants_wfn(input.ISEL)) textrec::writeline(out, {text(prefix), number(IPOINT), text(".wfn"), line_break()});
 }
 
+// What the search after point IPOINT's table met about it (before the first
+// table: nothing to tell).
+void note_optimisation_end(Generated& generated, scanout::OptimisationEnd end) {
+    if (generated.IPOINT == 0) return;
+    if (end == scanout::OptimisationEnd::completed) generated.converged.push_back(generated.IPOINT);
+    if (end == scanout::OptimisationEnd::stopped) generated.not_converged.push_back(generated.IPOINT);
+}
+
 }  // namespace
 
 int point_number_width(std::int32_t point) {
@@ -125,7 +133,10 @@ Generated generate_points(textrec::LineReader& scan, textrec::LineWriter& consol
     const StopAtRefill stop_at_refill(scan);
     for (;;) {
         stop_if_interrupted();
-        if (!scanout::next_block(scan)) break;
+        scanout::OptimisationEnd after_previous = scanout::OptimisationEnd::none;
+        const bool found = scanout::next_block(scan, after_previous);
+        note_optimisation_end(generated, after_previous);
+        if (!found) break;
         ++IPOINT;
         format_point_name(NEWGJFFILE, input.STDINPUTFILE, IPOINT);
         const std::string_view name = textrec::trimmed(NEWGJFFILE.view());

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "template/template_table.hpp"
 #include "textrec/failure.hpp"
@@ -84,6 +85,11 @@ struct Generated {
     // The point file whose last atom row was the scan output's last line,
     // without a line feed (that row may be cut); empty when there is none.
     std::string ended_in_unterminated_row;
+    // The points, in order, whose table is the last before a line that tells
+    // Gaussian's optimisation converged, or that it gave up (the first such
+    // line after a table counts).
+    std::vector<std::int32_t> converged;
+    std::vector<std::int32_t> not_converged;
 };
 
 // Runs the generation loop over the scan output.

@@ -55,6 +55,22 @@ std::string tables_of_other_kinds(const scanout::ScanSurvey& survey) {
            std::to_string(survey.standard_tables) + " \"Standard orientation:\" tables";
 }
 
+// "K of the N point files" or "all N point files".
+std::string share_of_point_files(std::size_t named, std::int32_t IPOINT) {
+    const std::string all = std::to_string(IPOINT) + " point files";
+    return named == static_cast<std::size_t>(IPOINT) ? "all " + all : std::to_string(named) + " of the " + all;
+}
+
+// The point files' names as their " Generating " lines showed them.
+std::string point_file_list(const std::vector<std::int32_t>& points, std::string_view STDINPUTFILE) {
+    std::string list;
+    for (const std::int32_t point : points) {
+        if (!list.empty()) list += ", ";
+        list += shown_text(generate::point_file_name(STDINPUTFILE, point));
+    }
+    return list;
+}
+
 }  // namespace
 
 void note_cut_lines(const template_::TemplateTable& table, std::string_view template_name) {
@@ -169,15 +185,35 @@ void note_unterminated_last_row(std::string_view scan_name, std::string_view poi
 }
 
 void note_no_tables(const scanout::ScanSurvey& survey, std::string_view scan_name) {
+    // "Input orientation:" tables are read as they are once renamed, a step
+    // the manual shows.
+    const std::string see =
+        survey.input_tables > 0 ? "see \"Cartesian scans\" under NOTES in parvolite(1)" : "see NOTES in parvolite(1)";
     textrec::write_note(the_scan_output(scan_name) +
                         " holds no \"Z-Matrix orientation:\" table, so no file was written; it holds " +
-                        tables_of_other_kinds(survey) + " instead (see NOTES in parvolite(1))");
+                        tables_of_other_kinds(survey) + " instead (" + see + ")");
 }
 
 void note_no_tables(std::string_view scan_name) {
     textrec::write_note(the_scan_output(scan_name) +
                         " holds no \"Z-Matrix orientation:\" table, so no file was written (see NOTES in "
                         "parvolite(1))");
+}
+
+void note_converged_points(const std::vector<std::int32_t>& points, std::int32_t IPOINT,
+                           std::string_view STDINPUTFILE) {
+    if (points.empty()) return;
+    textrec::write_note("Gaussian called the geometries of " + share_of_point_files(points.size(), IPOINT) +
+                        " converged (\"" + std::string(scanout::optimisation_completed_label) +
+                        "\" follows their tables): " + point_file_list(points, STDINPUTFILE));
+}
+
+void note_unconverged_points(const std::vector<std::int32_t>& points, std::int32_t IPOINT,
+                             std::string_view STDINPUTFILE) {
+    if (points.empty()) return;
+    textrec::write_note("Gaussian stopped the optimisations of " + share_of_point_files(points.size(), IPOINT) +
+                        " before they converged (\"" + std::string(scanout::optimisation_stopped_label) +
+                        "\" follows their tables): " + point_file_list(points, STDINPUTFILE));
 }
 
 void note_tables_without_atom_count(const scanout::ScanSurvey& survey, std::string_view scan_name) {

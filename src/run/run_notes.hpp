@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "scanout/scan_reader.hpp"
 #include "scanout/scan_survey.hpp"
@@ -52,6 +53,12 @@ void note_no_tables(const scanout::ScanSurvey& survey, std::string_view scan_nam
 // A generation that found no table, when the scan output cannot be read
 // again to say why.
 void note_no_tables(std::string_view scan_name);
+// After a generation that ended without a stop or a diagnostic, of its
+// IPOINT point files: those whose tables Gaussian called converged, then
+// those whose optimisations it gave up (each note only where it names any).
+void note_converged_points(const std::vector<std::int32_t>& points, std::int32_t IPOINT, std::string_view STDINPUTFILE);
+void note_unconverged_points(const std::vector<std::int32_t>& points, std::int32_t IPOINT,
+                             std::string_view STDINPUTFILE);
 // After the atom count is read: a count of 0 or less, which writes files
 // without a geometry.
 void note_empty_geometry(const scanout::AtomCountLine& line, std::int32_t NATM, std::string_view scan_name);

@@ -173,6 +173,8 @@ void run_sequence(textrec::Console& console, RunState& state) {
     note_generation_end(scan, state.IPOINT);
     if (!generated.ended_in_unterminated_row.empty())
         note_unterminated_last_row(scan.name(), generated.ended_in_unterminated_row);
+    note_converged_points(generated.converged, state.IPOINT, state.STDINPUTFILE.view());
+    note_unconverged_points(generated.not_converged, state.IPOINT, state.STDINPUTFILE.view());
     textrec::closefile(scan);
     freewrite(console.out);
     textrec::writeline(console.out, {textrec::text(" All Gaussian input files have been generated current folder, run "

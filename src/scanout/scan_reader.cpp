@@ -159,10 +159,28 @@ std::int32_t read_atom_count(textrec::LineReader& file, AtomCountLine* where) {
     return NATM;
 }
 
+namespace {
+// The label line, the rule under it, two heading lines and their rule.
+void skip_table_heading(textrec::LineReader& file) {
+    for (int i = 0; i < 5; ++i) textrec::freeread(file, {});
+}
+}  // namespace
+
 bool next_block(textrec::LineReader& file) {
     if (loclabel(file, block_label) == 0) return false;
-    // The label line, the rule under it, two heading lines and their rule.
-    for (int i = 0; i < 5; ++i) textrec::freeread(file, {});
+    skip_table_heading(file);
+    return true;
+}
+
+bool next_block(textrec::LineReader& file, OptimisationEnd& after_previous) {
+    static constexpr std::string_view ends[] = {optimisation_completed_label, optimisation_stopped_label};
+    textrec::WatchedTexts watched{ends};
+    const bool found = file.find_line_containing(block_label, label_columns, watched);
+    after_previous = watched.first_met == 0   ? OptimisationEnd::completed
+                     : watched.first_met == 1 ? OptimisationEnd::stopped
+                                              : OptimisationEnd::none;
+    if (!found) return false;
+    skip_table_heading(file);
     return true;
 }
 

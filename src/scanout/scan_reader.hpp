@@ -42,6 +42,18 @@ std::int32_t read_atom_count(textrec::LineReader& file, AtomCountLine* where = n
 // there is none.
 bool next_block(textrec::LineReader& file);
 
+// The lines Gaussian prints where an optimisation ends, about the geometry
+// of the last table before them: converged ("Optimization completed", also
+// "... on the basis of negligible forces."), or given up.
+inline constexpr std::string_view optimisation_completed_label = "Optimization completed";
+inline constexpr std::string_view optimisation_stopped_label = "Optimization stopped.";
+enum class OptimisationEnd { none, completed, stopped };
+
+// next_block, telling also which of those lines the search met first in the
+// lines it passed over, those after the table before (the label line's four
+// lines and the atom rows are read, not searched).
+bool next_block(textrec::LineReader& file, OptimisationEnd& after_previous);
+
 struct AtomRow {
     std::int32_t IELE = 0;
     double x = 0.0;

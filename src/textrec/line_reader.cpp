@@ -1,5 +1,6 @@
 #include "line_reader.hpp"
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -13,6 +14,97 @@ namespace {
 constexpr char end_mark = 0x1A;
 constexpr Line failed_line() { return {LineKind::failed, {}, false}; }
 bool holds_non_blank(std::string_view text) { return text.find_first_not_of(' ') != std::string_view::npos; }
+
+// The watched text that stands leftmost in `head` (the first listed among
+// those at one place), or -1.
+int first_watched_in(std::string_view head, std::span<const std::string_view> texts) {
+    int first = -1;
+    std::size_t leftmost = std::string_view::npos;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const std::size_t at = head.find(texts[k]);
+        if (at < leftmost) {
+            leftmost = at;
+            first = static_cast<int>(k);
+        }
+    }
+    return first;
+}
+
+const char* find_byte(const char* from, const char* end, char byte) {
+    const void* at = std::memchr(from, byte, static_cast<std::size_t>(end - from));
+    return at != nullptr ? static_cast<const char*>(at) : end;
+}
+
+bool starts_with(const char* p, const char* end, std::string_view text) {
+    return static_cast<std::size_t>(end - p) >= text.size() && std::memcmp(p, text.data(), text.size()) == 0;
+}
+
+// The column of p in its line, counted from 0, when it is below `columns`;
+// `columns` otherwise (the line's start is then not looked for). The region
+// begins with a line.
+std::size_t column_in_line(const char* region, const char* p, std::size_t columns) {
+    const char* q = p;
+    while (q > region && q[-1] != '\n') {
+        if (static_cast<std::size_t>(p - q) >= columns) return columns;
+        --q;
+    }
+    return static_cast<std::size_t>(p - q);
+}
+
+// What the search met in a region of whole lines.
+struct RegionFinds {
+    const char* found = nullptr;  // the first line holding the label in its columns
+    // The first watched text met in its columns, and the start of its line.
+    int watched = -1;
+    const char* watched_line = nullptr;
+};
+
+// One pass over [start, end): every place where the label or a watched text
+// may begin, in order, from the bytes they begin with (one memchr trail per
+// distinct byte, the nearest taken first). Watching ends at the first
+// watched text met.
+RegionFinds search_region(const char* start, const char* end, std::string_view label, std::size_t columns,
+                          std::span<const std::string_view> texts) {
+    struct Trail {
+        char byte;
+        const char* next;
+    };
+    std::array<Trail, 1 + LineReader::max_watched> trails{};
+    std::size_t count = 0;
+    const auto follow = [&](char byte) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (trails[i].byte == byte) return;
+        trails[count++] = {byte, find_byte(start, end, byte)};
+    };
+    follow(label[0]);  // the label's trail is the first, and stays
+    for (const std::string_view text : texts) follow(text[0]);
+    bool watching = !texts.empty();
+    RegionFinds finds;
+    for (;;) {
+        Trail* nearest = &trails[0];
+        for (std::size_t i = 1; i < count; ++i)
+            if (trails[i].next < nearest->next) nearest = &trails[i];
+        const char* const p = nearest->next;
+        if (p == end) return finds;
+        if (*p == label[0] && starts_with(p, end, label)) {
+            const std::size_t column = column_in_line(start, p, columns);
+            if (column + label.size() <= columns) {
+                finds.found = p - column;
+                return finds;
+            }
+        }
+        for (std::size_t k = 0; watching && k < texts.size(); ++k) {
+            if (texts[k][0] != *p || !starts_with(p, end, texts[k])) continue;
+            const std::size_t column = column_in_line(start, p, columns);
+            if (column + texts[k].size() > columns) continue;
+            finds.watched = static_cast<int>(k);
+            finds.watched_line = p - column;
+            watching = false;
+            count = 1;
+        }
+        nearest->next = find_byte(p + 1, end, nearest->byte);
+    }
+}
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<ByteSource> source, std::size_t capacity, int unit, std::string name)
@@ -200,33 +292,44 @@ void LineReader::tostart() {
 
 bool LineReader::find_line_containing(std::string_view label, std::size_t columns, std::uint64_t* lines_passed) {
     stopped_at_end_mark_ = false;
-    if (use_fast_paths && lines_passed == nullptr) return find_in_buffer(label, columns);
-    return find_in_lines(label, columns, lines_passed);
+    if (use_fast_paths && lines_passed == nullptr) return find_in_buffer(label, columns, nullptr);
+    return find_in_lines(label, columns, lines_passed, nullptr);
+}
+
+bool LineReader::find_line_containing(std::string_view label, std::size_t columns, WatchedTexts& watched) {
+    stopped_at_end_mark_ = false;
+    watched.first_met = -1;
+    if (use_fast_paths) return find_in_buffer(label, columns, &watched);
+    return find_in_lines(label, columns, nullptr, &watched);
 }
 
 // The plain search: line by line.
-bool LineReader::find_in_lines(std::string_view label, std::size_t columns, std::uint64_t* lines_passed) {
+bool LineReader::find_in_lines(std::string_view label, std::size_t columns, std::uint64_t* lines_passed,
+                               WatchedTexts* watched) {
     for (;;) {
         const Line line = next_line();
         if (line.kind == LineKind::end) return false;
         if (line.kind == LineKind::failed) fail(diag::read_error);
         std::string scratch;
         bool longer = false;
-        if (line_head(line, columns, scratch, longer).find(label) != std::string_view::npos) {
+        const std::string_view head = line_head(line, columns, scratch, longer);
+        if (head.find(label) != std::string_view::npos) {
             stepback();
             return true;
         }
+        if (watched != nullptr && watched->first_met < 0) watched->first_met = first_watched_in(head, watched->texts);
         if (lines_passed != nullptr) ++*lines_passed;
     }
 }
 
 // The fast search: over all the whole lines in the buffer at once, looking
-// for line boundaries only where the label lands. The 0x1A line is
-// next_line's to tell: a region that holds the byte 0x1A at all before the
-// label (real outputs hold none) is searched by find_in_lines instead. So it
-// takes the same lines as find_in_lines and stops where it stops.
-bool LineReader::find_in_buffer(std::string_view label, std::size_t columns) {
-    if (in_cut_line_ || label.empty()) return find_in_lines(label, columns, nullptr);
+// for line boundaries only where the label or a watched text lands. The 0x1A
+// line is next_line's to tell: a region that holds the byte 0x1A at all
+// before the label (real outputs hold none) is searched by find_in_lines
+// instead. So it takes the same lines as find_in_lines, stops where it stops
+// and meets the same watched text.
+bool LineReader::find_in_buffer(std::string_view label, std::size_t columns, WatchedTexts* watched) {
+    if (in_cut_line_ || label.empty()) return find_in_lines(label, columns, nullptr, watched);
     for (;;) {
         const char* const start = buffer_.get() + begin_;
         const char* const end = buffer_.get() + end_;
@@ -246,42 +349,28 @@ bool LineReader::find_in_buffer(std::string_view label, std::size_t columns) {
             if (at_end_) return false;  // the true end: nothing taken
             // No whole line buffered: a line longer than the buffer, or
             // more to read first.
-            if (begin_ == 0 && end_ == capacity_) return find_in_lines(label, columns, nullptr);
+            if (begin_ == 0 && end_ == capacity_) return find_in_lines(label, columns, nullptr, watched);
             if (!refill()) fail(diag::read_error);
             continue;
         }
-        const auto line_start_before = [&](const char* p) {
-            while (p > start && p[-1] != '\n') --p;
-            return p;
-        };
-        const char* from = start;
-        const char* found = nullptr;
-        for (;;) {
-            const std::size_t hit = std::string_view(from, static_cast<std::size_t>(region_end - from)).find(label);
-            if (hit == std::string_view::npos) break;
-            const char* const at = from + hit;
-            const char* const line = line_start_before(at);
-            if (static_cast<std::size_t>(at - line) + label.size() <= columns) {
-                found = line;
-                break;
-            }
-            // Too far into its line: the search goes on from the next line.
-            const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(region_end - at));
-            if (lf == nullptr) break;
-            from = static_cast<const char*>(lf) + 1;
-        }
-        const char* const taken_end = found != nullptr ? found : region_end;
+        const bool watching = watched != nullptr && watched->first_met < 0;
+        const RegionFinds finds = search_region(start, region_end, label, columns,
+                                                watching ? watched->texts : std::span<const std::string_view>{});
+        const char* const taken_end = finds.found != nullptr ? finds.found : region_end;
         if (std::memchr(start, end_mark, static_cast<std::size_t>(taken_end - start)) != nullptr)
-            return find_in_lines(label, columns, nullptr);
-        if (found != nullptr) {
+            return find_in_lines(label, columns, nullptr, watched);
+        // A watched text counts in the lines passed over, not in the found one.
+        if (finds.watched >= 0 && finds.watched_line < taken_end) watched->first_met = finds.watched;
+        if (finds.found != nullptr) {
             // The found line is the next to be read and the last taken.
-            begin_ = static_cast<std::size_t>(found - buffer_.get());
+            begin_ = static_cast<std::size_t>(finds.found - buffer_.get());
             note_last_line(begin_);
             return true;
         }
         // Every line of the region was taken: the last of them is the last
         // line taken.
-        const char* const last = line_start_before(region_end[-1] == '\n' ? region_end - 1 : region_end);
+        const char* last = region_end[-1] == '\n' ? region_end - 1 : region_end;
+        while (last > start && last[-1] != '\n') --last;
         note_last_line(static_cast<std::size_t>(last - buffer_.get()));
         begin_ = static_cast<std::size_t>(region_end - buffer_.get());
         if (at_end_) return false;

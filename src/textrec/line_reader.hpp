@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,19 @@ enum class LineKind {
     text,
     end,     // the true end of the file, or a 0x1A line
     failed,  // the source failed (diagnostic 39)
+};
+
+// Texts a label search also looks out for, in the same columns of the lines
+// it passes over (not in the line it finds): the caller's own markers, such
+// as a line that tells what became of the record before the found one.
+struct WatchedTexts {
+    // At most LineReader::max_watched texts, none empty, none holding a line
+    // feed, CR or 0x1A.
+    std::span<const std::string_view> texts;
+    // Set by each search: the index in `texts` of the first one it met (in
+    // the earliest line, the leftmost there, the first listed at one place),
+    // or -1 when it met none.
+    int first_met = -1;
 };
 
 struct Line {
@@ -89,6 +103,9 @@ public:
     // line feed, CR or 0x1A. `lines_passed`, when given, counts the lines
     // passed over before that line (the search then goes line by line).
     bool find_line_containing(std::string_view label, std::size_t columns, std::uint64_t* lines_passed = nullptr);
+    // The same search, looking out for `watched` as it goes.
+    static constexpr std::size_t max_watched = 4;
+    bool find_line_containing(std::string_view label, std::size_t columns, WatchedTexts& watched);
 
     // Whether the last next_line or search ended at a 0x1A line rather than
     // at the true end of the file.
@@ -114,8 +131,8 @@ private:
     LineReader(std::unique_ptr<ByteSource> source, std::size_t capacity, int unit, std::string name);
     Line take_line(std::size_t length, std::size_t consumed);
     void note_last_line(std::size_t at);
-    bool find_in_lines(std::string_view label, std::size_t columns, std::uint64_t* lines_passed);
-    bool find_in_buffer(std::string_view label, std::size_t columns);
+    bool find_in_lines(std::string_view label, std::size_t columns, std::uint64_t* lines_passed, WatchedTexts* watched);
+    bool find_in_buffer(std::string_view label, std::size_t columns, WatchedTexts* watched);
     Line take_part(std::size_t length, bool more);
     bool refill();
     void reposition(std::uint64_t offset);

@@ -20,6 +20,12 @@ inline const std::filesystem::path examples_dir = source_dir / "examples";
 inline const std::filesystem::path expected_dir = examples_dir / "expected";
 inline constexpr std::string_view inputs[] = {"scan.out", "sp.gjf"};
 
+// What the example's run writes on standard error: which of its point files
+// hold the converged geometries of the two scan points.
+inline constexpr std::string_view end_notes =
+    "parvolite: note: Gaussian called the geometries of 2 of the 5 point files converged (\"Optimization completed\" "
+    "follows their tables): sp0003.gjf, sp0005.gjf\n";
+
 struct Step {
     std::string_view prompt_end;  // the end of the screen before the answer is typed
     std::string_view answer;

@@ -121,7 +121,7 @@ TEST(Examples, HereDocumentRecipesEndWithStatusZero) {
                                     "' PATH='" + (tools / "build").string() + ":'\"$PATH\" sh recipe.sh >out 2>err";
         EXPECT_EQ(std::system(command.c_str()), 0);
         EXPECT_EQ(testsupport::read_file(dir / "out"), c.recipe.output);
-        EXPECT_EQ(testsupport::read_file(dir / "err"), "");
+        EXPECT_EQ(testsupport::read_file(dir / "err"), examplesession::end_notes);
         examplesession::expect_generated_files(dir.path(), {"recipe.sh", "run.log", "out", "err"});
     }
 }

@@ -76,7 +76,9 @@ inline std::string zmatrix_table(std::string_view rows) {
 }
 
 // What Gaussian prints after a geometry table: a distance matrix, the
-// standard orientation (which is not read), the atom count and the energy.
+// standard orientation (which is not read), the atom count, the energy and
+// the convergence test of a step that has not converged (no line that ends
+// an optimisation: the tests of those lines add their own).
 inline constexpr std::string_view scan_interlude =
     "                    Distance matrix (angstroms):\n"
     "                    1          2          3\n"
@@ -101,8 +103,8 @@ inline constexpr std::string_view scan_interlude =
     " NAtoms=    3 NActive=    3 NUniq=    3 SFac= 1.00D+00 NAtFMM=   60 NAOKFM=F Big=F\n"
     " SCF Done:  E(RHF) =  -75.5859520141     A.U. after   11 cycles\n"
     "            NFock= 11  Conv=0.72D-08     -V/T= 2.0026\n"
-    " Optimization completed.\n"
-    "    -- Stationary point found.\n"
+    "         Item               Value     Threshold  Converged?\n"
+    " Maximum Force            0.021351     0.000450     NO \n"
     " GradGradGradGradGradGradGradGradGradGradGradGradGradGradGradGradGradGrad\n";
 
 inline constexpr std::string_view scan_epilogue =

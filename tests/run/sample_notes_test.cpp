@@ -1,8 +1,9 @@
 // The notes of every real scan output with every real template in all four
-// modes. Each pair's notes are written here, so a note that should not come
-// fails as surely as one that is missing; standard output and the status are
-// compared exactly, and the point files with digests of the files the
-// program wrote before it gave any of these notes.
+// modes. Each pair's notes are written here (those on converged and given-up
+// optimisations taken from the tests' own reading of the output), so a note
+// that should not come fails as surely as one that is missing; standard
+// output and the status are compared exactly, and the point files with
+// digests of the files the program wrote before it gave any of these notes.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "job_fixture.hpp"
+#include "optimisation_ends.hpp"
 #include "support/program_runner.hpp"
 
 namespace {
@@ -134,13 +136,15 @@ const ScanCase scans[] = {
      0,
      0,
      {"parvolite: note: the scan output %s holds no \"Z-Matrix orientation:\" table, so no file was written; it holds "
-      "37 \"Input orientation:\" and 0 \"Standard orientation:\" tables instead (see NOTES in parvolite(1))"},
+      "37 \"Input orientation:\" and 0 \"Standard orientation:\" tables instead (see \"Cartesian scans\" under NOTES "
+      "in parvolite(1))"},
      {"-", "-", "-", "-", "-", "-", "-"}},
     {"H2O.log",
      0,
      0,
      {"parvolite: note: the scan output %s holds no \"Z-Matrix orientation:\" table, so no file was written; it holds "
-      "6 \"Input orientation:\" and 6 \"Standard orientation:\" tables instead (see NOTES in parvolite(1))"},
+      "6 \"Input orientation:\" and 6 \"Standard orientation:\" tables instead (see \"Cartesian scans\" under NOTES in "
+      "parvolite(1))"},
      {"-", "-", "-", "-", "-", "-", "-"}},
     {"534.out",
      0,
@@ -193,6 +197,7 @@ class SampleNotes : public testing::TestWithParam<ScanCase> {};
 TEST_P(SampleNotes, AreExactlyTheNotesOfEachPairInEveryMode) {
     if (!fs::is_directory(samples)) GTEST_SKIP() << "no samples at " << samples << " (PARVOLITE_SAMPLES_DIR)";
     const ScanCase& s = GetParam();
+    const auto ends = optimisationends::read_optimisation_ends(testsupport::read_file(samples / "gaussian" / s.name));
     for (std::size_t t = 0; t < template_count; ++t) {
         const TemplateCase& tc = templates[t];
         const std::string base = std::string(tc.name).substr(0, std::string(tc.name).size() - 4);
@@ -224,6 +229,8 @@ TEST_P(SampleNotes, AreExactlyTheNotesOfEachPairInEveryMode) {
                 if (tc.own_checkpoint_line && (mode == 2 || mode == 3))
                     append_lines(err, {own_checkpoint}, scan.string(), tmpl.string());
                 append_lines(err, s.notes, scan.string(), tmpl.string());
+                // The tables that Gaussian's own lines call converged or given up.
+                if (status == 0) err += optimisationends::notes_for(ends, base);
                 out = dialogue(mode) + generating(1, points, base);
                 if (status == 0) out += std::string(closing) + std::string(pause_banner) + kill_hint(r.pid);
             }

@@ -72,6 +72,29 @@ public:
         }
     }
 
+    // The same search, looking out for `watched` in the lines it passes
+    // over: `first_met` is the index of the one met first (the earliest
+    // line, there the leftmost, at one place the first listed), or -1.
+    bool find(std::string_view label, std::size_t columns, const std::vector<std::string>& watched, int& first_met) {
+        first_met = -1;
+        for (;;) {
+            const auto line = read();
+            if (!line) return false;
+            const std::string head = line->substr(0, columns);
+            if (head.find(label) != std::string::npos) {
+                stepback();
+                return true;
+            }
+            std::size_t leftmost = std::string::npos;
+            for (std::size_t k = 0; first_met < 0 && k < watched.size(); ++k) {
+                const std::size_t at = head.find(watched[k]);
+                if (at != std::string::npos && (leftmost == std::string::npos || at < leftmost)) leftmost = at;
+            }
+            for (std::size_t k = 0; first_met < 0 && leftmost != std::string::npos && k < watched.size(); ++k)
+                if (head.compare(leftmost, watched[k].size(), watched[k]) == 0) first_met = static_cast<int>(k);
+        }
+    }
+
 private:
     std::vector<ModelLine> lines_;
     std::size_t next_ = 0;

@@ -26,14 +26,26 @@ constexpr std::size_t label_columns = 200;
 // Searches until nothing is found, checking after every search what the next
 // read gives and, now and then, what stepback gives; and after each search
 // and read, whether it stopped at a 0x1A line.
+// With `watched` texts, every search looks out for them as well, and meets
+// the one the model meets.
 void search_against_model(const ReaderSetup& setup, const std::string& bytes, const std::string& label,
-                          std::mt19937& rng, std::size_t columns = label_columns) {
+                          std::mt19937& rng, std::size_t columns = label_columns,
+                          const std::vector<std::string>& watched = {}) {
     OpenedReader in(setup, bytes);
     LineModel model(bytes);
+    const std::vector<std::string_view> texts(watched.begin(), watched.end());
     for (int search = 0; search < 64; ++search) {
         SCOPED_TRACE("search " + std::to_string(search));
-        const bool want = model.find(label, columns);
-        ASSERT_EQ(in.reader().find_line_containing(label, columns), want);
+        if (watched.empty()) {
+            const bool want = model.find(label, columns);
+            ASSERT_EQ(in.reader().find_line_containing(label, columns), want);
+        } else {
+            int want_met = -1;
+            const bool want = model.find(label, columns, watched, want_met);
+            textrec::WatchedTexts seen{texts};
+            ASSERT_EQ(in.reader().find_line_containing(label, columns, seen), want);
+            ASSERT_EQ(seen.first_met, want_met);
+        }
         ASSERT_EQ(in.reader().stopped_at_end_mark(), model.stopped_at_end_mark());
         if (rng() % 3 == 0) {
             model.stepback();
@@ -159,6 +171,60 @@ TEST_P(LabelSearch, LabelAcrossTheBufferBoundary) {
     }
 }
 
+// The label with two watched texts that share their first byte and a third
+// that shares the label's.
+const std::string table_label = "Z-Matrix orientation:";
+const std::vector<std::string> watched_texts = {"Optimization completed", "Optimization stopped.", "Z-M!"};
+
+// Lines for files where the label search looks out for the watched texts.
+std::vector<std::string> watched_bodies() {
+    auto bodies = bodies_for(table_label);
+    for (const std::string& text : watched_texts) {
+        const std::size_t fits = label_columns - text.size() + 1;
+        bodies.push_back(at_column(text, 2, " on the basis of negligible forces."));
+        bodies.push_back(at_column(text, fits));
+        bodies.push_back(at_column(text, fits + 1));  // straddles column 200
+        bodies.push_back(text.substr(0, text.size() - 1));
+        bodies.push_back(text + " " + table_label);  // in the found line: not passed over
+        bodies.push_back("x\x1A " + text);
+    }
+    bodies.push_back(watched_texts[1] + " " + watched_texts[0]);  // the leftmost counts
+    bodies.push_back(at_column(table_label, label_columns - table_label.size() + 2, " " + watched_texts[2]));
+    bodies.push_back("Optimization Optimization stopped.");
+    return bodies;
+}
+
+TEST_P(LabelSearch, WatchedTextsMatchLineByLineSearch) {
+    std::mt19937 rng(31);
+    const auto bodies = watched_bodies();
+    for (int round = 0; round < 400; ++round) {
+        const std::string bytes = random_file(rng, bodies, 14);
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        search_against_model(GetParam(), bytes, table_label, rng, label_columns, watched_texts);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_P(LabelSearch, WatchedTextAcrossTheBufferBoundary) {
+    // The watched line is cut by the end of the first buffer at every place,
+    // with the label's line after it, or a 0x1A line between them.
+    std::mt19937 rng(8);
+    const std::string& text = watched_texts[0];
+    for (std::size_t cut = 0; cut <= text.size() + 2; ++cut) {
+        for (int variant = 0; variant < 4; ++variant) {
+            // The text begins `cut` bytes before the buffer's end.
+            std::string bytes = table_label + "\n" + std::string(big - table_label.size() - 1 - cut - 2, 'p') + "\n " +
+                                text + (variant == 3 ? "" : ".");
+            if (variant == 0) bytes += "\n" + table_label + "\n";
+            if (variant == 1) bytes += "\r\n\x1A\n" + table_label + "\n";
+            if (variant == 2) bytes += " " + table_label + "\n";
+            SCOPED_TRACE("cut " + std::to_string(cut) + " variant " + std::to_string(variant));
+            search_against_model(GetParam(), bytes, table_label, rng, label_columns, watched_texts);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
 TEST_P(LabelSearch, FoundLineIsTheNextReadAndStepbackTarget) {
     const std::string bytes = "head\n NAtoms=    12 NActive=    12\nafter\n";
     OpenedReader in(GetParam(), bytes);
@@ -216,6 +282,46 @@ TEST(LabelSearchTable, TrickyInputsMatchTheModel) {
                 if (HasFatalFailure()) return;
             }
             search_against_model({testsupport::Source::memory}, c.bytes, label, rng, columns);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// Watched texts where they are most easily miscounted, searched with every
+// buffer size up to past their length and a few column limits.
+TEST(LabelSearchTable, WatchedTextsInTrickyPlacesMatchTheModel) {
+    const std::string label = "Z-M";
+    const std::vector<std::string> watched = {"Op c", "Op s.", "Z-"};
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"before the first label", "Op c\nZ-M\nx\nZ-M\n"},
+        {"the first of two counts", "Z-M\nOp s.\nOp c\nZ-M\nOp c\n"},
+        {"leftmost in its line", "Z-M\n Op s. Op c\nZ-M\n"},
+        {"in the found line, before the label", "Z-M\nOp c Z-M\nOp s.\nZ-M\n"},
+        {"one sharing the label's first byte", "Z-M\nZ-x\nZ-M\n"},
+        {"just inside and just past the columns", "Z-M\n   Op c\n  Op s.\nZ-M\n Op c\n"},
+        {"past the columns, then within", "Z-M\n......Op c\nOp s.\nZ-M\n"},
+        {"after a 0x1a line", "Z-M\n\x1A\nOp c\nZ-M\n"},
+        {"before a 0x1a line", "Z-M\nOp s.\n\x1A\r\nZ-M\nOp c\n"},
+        {"beside a 0x1a byte", "Z-M\nx\x1AOp c\nZ-M\n"},
+        {"at the end without lf", "Z-M\nOp c"},
+        {"cut at the end", "Z-M\nOp "},
+        {"split by a line end", "Z-M\nOp\n c\nZ-M\n"},
+        {"partial texts before it", "Z-M\nOpOp Op s.\nZ-M\n"},
+    };
+    std::mt19937 rng(23);
+    for (const Case& c : cases) {
+        for (const std::size_t columns : {std::size_t{4}, std::size_t{6}, std::size_t{200}}) {
+            for (std::size_t buffer = 2; buffer <= 12; ++buffer) {
+                SCOPED_TRACE(std::string(c.name) + ", columns " + std::to_string(columns) + ", buffer " +
+                             std::to_string(buffer));
+                search_against_model({testsupport::Source::memory, buffer}, c.bytes, label, rng, columns, watched);
+                if (HasFatalFailure()) return;
+            }
+            search_against_model({testsupport::Source::memory}, c.bytes, label, rng, columns, watched);
             if (HasFatalFailure()) return;
         }
     }
