@@ -98,13 +98,23 @@ const char* find_sse2(const char* p, const char* end, const ByteSet& set) {
 const char* find_any_byte(const char* from, const char* end, const ByteSet& set) {
     if (set.size() == 0) return end;
     static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (!avx2) return find_any_byte_narrow(from, end, set);
     // Three slots: the label's first byte, 0x1A and one watched byte, the
     // usual search; six for any set.
-    if (set.size() <= 3) return avx2 ? find_avx2<3>(from, end, set) : find_sse2<3>(from, end, set);
-    return avx2 ? find_avx2<ByteSet::max_bytes>(from, end, set) : find_sse2<ByteSet::max_bytes>(from, end, set);
+    if (set.size() <= 3) return find_avx2<3>(from, end, set);
+    return find_avx2<ByteSet::max_bytes>(from, end, set);
+}
+
+const char* find_any_byte_narrow(const char* from, const char* end, const ByteSet& set) {
+    if (set.size() == 0) return end;
+    return set.size() <= 3 ? find_sse2<3>(from, end, set) : find_sse2<ByteSet::max_bytes>(from, end, set);
 }
 #else
 const char* find_any_byte(const char* from, const char* end, const ByteSet& set) {
+    return find_any_byte_plain(from, end, set);
+}
+
+const char* find_any_byte_narrow(const char* from, const char* end, const ByteSet& set) {
     return find_any_byte_plain(from, end, set);
 }
 #endif

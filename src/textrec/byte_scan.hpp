@@ -26,6 +26,9 @@ private:
 // where the processor has it (16 or 32 bytes compared at a time), plain
 // otherwise; the same answer either way.
 const char* find_any_byte(const char* from, const char* end, const ByteSet& set);
+// The same, 16 bytes at a time where SSE2 is (what find_any_byte does
+// without AVX2), byte by byte elsewhere.
+const char* find_any_byte_narrow(const char* from, const char* end, const ByteSet& set);
 // The same, byte by byte: the plain form, which the tests compare it with.
 const char* find_any_byte_plain(const char* from, const char* end, const ByteSet& set);
 

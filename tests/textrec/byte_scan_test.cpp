@@ -47,6 +47,7 @@ TEST(ByteScan, FindsWhatTheByteByByteSearchFindsAtEveryPlace) {
                     const char* const want = textrec::find_any_byte_plain(begin, end, set);
                     ASSERT_EQ(want - begin, static_cast<std::ptrdiff_t>(at));
                     ASSERT_EQ(textrec::find_any_byte(begin, end, set) - begin, want - begin);
+                    ASSERT_EQ(textrec::find_any_byte_narrow(begin, end, set) - begin, want - begin);
                     // From an odd start as well, the loads then unaligned.
                     if (length > 0 && at > 0) {
                         ASSERT_EQ(textrec::find_any_byte(begin + 1, end, set) - begin, want - begin);
