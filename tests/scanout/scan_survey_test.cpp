@@ -83,7 +83,9 @@ TEST(ChargeLine, IsTheFirstBeforeTheAtomCount) {
             const scanout::ChargeLine got = scanout::find_charge_line(in.reader());
             ASSERT_EQ(got.found, c.found);
             textrec::FixedText<200> first;
-            if (c.bytes[0] != '\x1A') EXPECT_EQ(textrec::readline_status(in.reader(), first), textrec::read_ok);
+            if (c.bytes[0] != '\x1A') {
+                EXPECT_EQ(textrec::readline_status(in.reader(), first), textrec::read_ok);
+            }
             if (!got.found) continue;
             EXPECT_EQ(got.number, c.number);
             EXPECT_EQ(got.charge, c.charge);
