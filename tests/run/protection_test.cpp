@@ -69,6 +69,15 @@ const std::string carbon_template = [] {
 }();
 // Its second job step starts on line 9.
 constexpr int carbon_template_link = 9;
+// The note that follows point 1 where the carbon template, in `folder` (a
+// path ending in '/'), meets tables of `atoms` carbon atoms.
+std::string carbon_atoms_note(const std::string& folder, int atoms) {
+    return "parvolite: note: the geometry of the template " + folder + std::string(template_name) +
+           " has 1, C; the first table of the scan output " + folder + std::string(scan_name) + " has " +
+           std::to_string(atoms) +
+           ": they differ after line 7 (\"C   0.100000   0.200000  -0.300000\"), the template's last atom; a basis "
+           "or ECP section after the geometry was written for the template's atoms\n";
+}
 std::string carbon_scan_head() {
     // Appended, not joined with +: GCC 12 warns falsely about the copy that
     // operator+ makes once the tests are optimised at link time.
@@ -488,16 +497,8 @@ TEST(Protection, SignalsEndABlockedRunAtOnceWithWholeFilesOnly) {
         if (at_point) {
             // The one-carbon template over many carbon atoms: a note once
             // point 1 is written.
-            const std::string atoms_note = "parvolite: note: the geometry of the template " + absolute(dir) +
-                                           std::string(template_name) +
-                                           " has 1, C; the first table of the scan "
-                                           "output " +
-                                           absolute(dir) + std::string(scan_name) + " has " + std::to_string(c.atoms) +
-                                           ": they differ after line 7 (\"C   0.100000   0.200000  -0.300000\"), the "
-                                           "template's last atom; a basis or ECP "
-                                           "section after the geometry was written for the template's atoms\n";
-            EXPECT_EQ(r.err, atoms_note + stop + "; the incomplete file " + absolute(dir) + point_name(base, 2) +
-                                 " was not removed: not a regular file\n");
+            EXPECT_EQ(r.err, carbon_atoms_note(absolute(dir), c.atoms) + stop + "; the incomplete file " +
+                                 absolute(dir) + point_name(base, 2) + " was not removed: not a regular file\n");
             EXPECT_EQ(r.out, dialogue(0) + generating(1, 2, base));
             expect_point_files(dir.path(), base, 1, 2, [&](int) { return point; });
             EXPECT_TRUE(fs::is_fifo(held->path()));
@@ -1109,7 +1110,7 @@ TEST(Protection, StopLeavesAPointFileWithOtherNamesCutBackAndSaysWhy) {
         const fs::path keep = dir / "keep" / "keep.gjf";
         const fs::path point2 = run / point_name("water_sp", 2);
         write_file(run / scan_name, big.scan);
-        write_file(run / template_name, template_text);
+        write_file(run / template_name, carbon_template);
         if (c.kind == Kind::symbolic_link) {
             write_file(keep, before);
             fs::create_symlink("../keep/keep.gjf", point2);
@@ -1132,8 +1133,10 @@ TEST(Protection, StopLeavesAPointFileWithOtherNamesCutBackAndSaysWhy) {
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.signal, 0);
         EXPECT_EQ(r.status, 130);
-        const std::string stop = "parvolite: interrupted by signal 2; the incomplete file " +
-                                 fs::canonical(run).string() + "/" + point_name("water_sp", 2);
+        const std::string folder = fs::canonical(run).string() + "/";
+        const std::string stop = carbon_atoms_note(folder, big.atoms) +
+                                 "parvolite: interrupted by signal 2; the incomplete file " + folder +
+                                 point_name("water_sp", 2);
         std::string why = c.why;
         if (const std::size_t at = why.find("%k"); at != std::string::npos)
             why.replace(at, 2, fs::canonical(keep).string());
@@ -1196,7 +1199,7 @@ TEST(Protection, SignalsEndARunWhoseCallsStallWithEINTR) {
         TempDir dir;
         const fs::path scan = dir / scan_name;
         write_file(scan, big.scan + (c.where == Where::after_the_last_table ? long_tail : ""));
-        write_file(dir / template_name, template_text);
+        write_file(dir / template_name, carbon_template);
         const fs::path point1 = dir / point_name("water_sp", 1);
         const fs::path point2 = dir / point_name("water_sp", 2);
         if (c.where == Where::emptying_point_2) write_file(point2, "an older point file\n");
@@ -1216,7 +1219,10 @@ TEST(Protection, SignalsEndARunWhoseCallsStallWithEINTR) {
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.signal, 0);
         EXPECT_EQ(r.status, 128 + c.sig);
-        const std::string stop = "parvolite: interrupted by signal " + std::to_string(c.sig) + "; ";
+        // The atoms note comes once point 1 is written.
+        const std::string stop =
+            (c.where == Where::locking_point_1 ? "" : carbon_atoms_note(absolute(dir), big.atoms)) +
+            "parvolite: interrupted by signal " + std::to_string(c.sig) + "; ";
         const int whole = c.where == Where::locking_point_1 ? 0 : c.where == Where::after_the_last_table ? 2 : 1;
         const bool in_point = c.where == Where::inside_point_2 || c.where == Where::emptying_point_2;
         EXPECT_EQ(r.err, stop + (in_point ? "the incomplete file " + absolute(dir) + point_name("water_sp", 2) +
