@@ -1591,10 +1591,7 @@ TEST(Protection, EveryLineOnStandardErrorShowsAHostileNameEscaped) {
          .err = "parvolite: note: the atom count, the second value of line " +
                 std::to_string(std::stoi(lines_before) + 1) +
                 " of %hwater_scan.out (the first that holds \"NAtoms=\"), is 0, so the generated files hold no "
-                "geometry:  NAtoms=    0\n"
-                "parvolite: note: the geometry of the template %hwater_sp.gjf has 3, O H H; the first table of the "
-                "scan output %hwater_scan.out has 0: they differ from line 7 (\"O   0.000000   0.000000   0.000000\") "
-                "on; a basis or ECP section after the geometry was written for the template's atoms\n" +
+                "geometry:  NAtoms=    0\n" +
                 folder_note,
          .points = 1,
          .setup = [&](const fs::path& h) { write_file(h / scan_name, scan_of(" NAtoms=    0\n", table1)); }},
