@@ -178,7 +178,8 @@ void note_atoms_differ(const template_::TemplateTable& table, std::string_view t
     std::vector<std::int32_t> scan;
     for (const std::int32_t z : table_atoms)
         if (z > 0) scan.push_back(z);
-    if (own.empty() || own == scan) return;
+    // No rows read (an atom count of 0 or less has its own note): nothing to compare.
+    if (own.empty() || scan.empty() || own == scan) return;
     std::size_t first = 0;
     while (first < own.size() && first < scan.size() && own[first] == scan[first]) ++first;
     // Long lists say nothing a count does not.

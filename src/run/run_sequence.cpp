@@ -47,14 +47,14 @@ std::optional<scanout::ScanSurvey> survey(textrec::LineReader& scan) {
     }
 }
 
-// The atom count, with notes on where it was read from when it writes no
-// geometry, and on where it was looked for and what tables the output holds
-// when it cannot be read.
-std::int32_t read_atom_count(textrec::LineReader& scan) {
+// The atom count, and the charge line up to it, with notes on where the count
+// was read from when it writes no geometry, and on where it was looked for
+// and what tables the output holds when it cannot be read.
+std::int32_t read_atom_count(textrec::LineReader& scan, scanout::ChargeLine& charge) {
     scanout::AtomCountLine line;
     std::int32_t NATM = 0;
     try {
-        NATM = scanout::read_atom_count(scan, &line);
+        NATM = scanout::read_atom_count(scan, &line, &charge);
     } catch (const textrec::IoFailure&) {
         note_unread_atom_count(line, scan.name());
         if (const auto tables = survey(scan)) note_tables_without_atom_count(*tables, scan.name());
@@ -62,17 +62,6 @@ std::int32_t read_atom_count(textrec::LineReader& scan) {
     }
     note_empty_geometry(line, NATM, scan.name());
     return NATM;
-}
-
-// The charge and multiplicity the scan output gives, or nothing when it
-// cannot be read again: the note that needs them is a courtesy.
-scanout::ChargeLine scan_charge(textrec::LineReader& scan) {
-    try {
-        return scanout::find_charge_line(scan);
-    } catch (const textrec::IoFailure&) {
-        scan.tostart();
-        return {};
-    }
 }
 
 // Reads the mode; an answer that is not a number gets a note, quoting it,
@@ -212,9 +201,10 @@ void run_sequence(textrec::Console& console, RunState& state) {
     note_home_prefix(state.NEWWFNFILE.view(), state.ISEL);
 
     textrec::LineReader scan = textrec::LineReader::openold(state.SCANOUTFILE.view(), scanout::scan_unit);
-    state.NATM = read_atom_count(scan);
+    scanout::ChargeLine scan_charge;
+    state.NATM = read_atom_count(scan, scan_charge);
     note_empty_line_before_wfn_name(state.table, template_name, state.ISEL, state.NATM);
-    note_charge_differs(state.table, template_name, scan_charge(scan), scan.name());
+    note_charge_differs(state.table, template_name, scan_charge, scan.name());
     FirstPointNotes first_point(state.table, template_name, scan.name());
 
     generate::Generated generated;

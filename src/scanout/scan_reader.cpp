@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "scanout/column_words.hpp"
 #include "textrec/failure.hpp"
@@ -71,6 +74,36 @@ bool read_coordinate_field(const char* first, double& value) {
     return true;
 }
 
+constexpr std::string_view charge_label = "Charge =";
+constexpr std::string_view multiplicity_label = "Multiplicity =";
+
+// The integer after `label` (and blanks) in `text`, from `at` on; `at` moves
+// past it.
+std::optional<std::int32_t> integer_after(std::string_view text, std::string_view label, std::size_t& at) {
+    const std::size_t found = text.find(label, at);
+    if (found == std::string_view::npos) return std::nullopt;
+    std::size_t i = found + label.size();
+    while (i < text.size() && text[i] == ' ') ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative) ++i;
+    const std::size_t digits = i;
+    std::int64_t value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= INT32_MAX)
+        value = value * 10 + (text[i++] - '0');
+    if (i == digits || value > INT32_MAX) return std::nullopt;
+    at = i;
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+// The charge line's pair, where `head` (line `number`) holds it.
+void read_charge_line(std::string_view head, std::uint64_t number, ChargeLine& pair) {
+    std::size_t at = 0;
+    const std::optional<std::int32_t> charge = integer_after(head, charge_label, at);
+    const std::optional<std::int32_t> multiplicity =
+        charge ? integer_after(head, multiplicity_label, at) : std::nullopt;
+    if (charge && multiplicity) pair = {true, number, std::string(textrec::trimmed(head)), *charge, *multiplicity};
+}
+
 bool read_gaussian_row(std::string_view line, AtomRow& row) {
     if (line.size() != gaussian_row_width) return false;
     const char* const p = line.data();
@@ -99,21 +132,28 @@ int loclabel(textrec::LineReader& file, std::string_view label) {
     return file.find_line_containing(label, label_columns) ? 1 : 0;
 }
 
-std::int32_t read_atom_count(textrec::LineReader& file, AtomCountLine* where) {
-    // The search goes line by line to count them: the label stands near the
-    // start of every output that has it.
+std::int32_t read_atom_count(textrec::LineReader& file, AtomCountLine* where, ChargeLine* charge) {
+    // The search goes line by line to count them (the label stands near the
+    // start of every output that has it), and looks at each line for the
+    // charge line as well, so that the start of the file is read once.
     AtomCountLine here;
     AtomCountLine& line = where != nullptr ? *where : here;
-    line.number = 1;
-    line.found = file.find_line_containing(atom_count_label, label_columns, &line.number);
-    line.stopped_at_end_mark = !line.found && file.stopped_at_end_mark();
-    if (line.found) {
-        const textrec::Line found = file.next_line();
-        std::string scratch;
+    std::string scratch;
+    for (line.number = 1;; ++line.number) {
+        const textrec::Line next = file.next_line();
+        if (next.kind == textrec::LineKind::failed) file.fail(textrec::diag::read_error);
+        if (next.kind == textrec::LineKind::end) break;
         bool longer = false;
-        line.text = textrec::trimmed(file.line_head(found, label_columns, scratch, longer));
-        file.stepback();
+        const std::string_view head = file.line_head(next, label_columns, scratch, longer);
+        if (charge != nullptr && !charge->found) read_charge_line(head, line.number, *charge);
+        if (head.find(atom_count_label) != std::string_view::npos) {
+            line.found = true;
+            line.text = textrec::trimmed(head);
+            file.stepback();
+            break;
+        }
     }
+    line.stopped_at_end_mark = !line.found && file.stopped_at_end_mark();
     // The line's first word is passed over, its second value is the count.
     textrec::FixedText<79> C79TMP;
     std::int32_t NATM = 0;

@@ -33,10 +33,23 @@ struct AtomCountLine {
     bool stopped_at_end_mark = false;
 };
 
+// The charge and multiplicity Gaussian prints before its first geometry:
+// the first line that holds "Charge =" and after it "Multiplicity =" in its
+// first 200 columns, looked for up to the first "NAtoms=" line (that line
+// included).
+struct ChargeLine {
+    bool found = false;
+    std::uint64_t number = 0;  // from 1
+    std::string text;          // its first 200 columns, trailing blanks dropped
+    std::int32_t charge = 0;
+    std::int32_t multiplicity = 0;
+};
+
 // The second value of the first line holding "NAtoms="; the file is left at
 // its beginning. `where`, when given, is filled in before the count is read,
-// so that it tells where a count that cannot be read was looked for.
-std::int32_t read_atom_count(textrec::LineReader& file, AtomCountLine* where = nullptr);
+// so that it tells where a count that cannot be read was looked for;
+// `charge`, when given, gets the charge line the lines up to it hold.
+std::int32_t read_atom_count(textrec::LineReader& file, AtomCountLine* where = nullptr, ChargeLine* charge = nullptr);
 
 // Positions the file on the first atom row of the next table; false when
 // there is none.

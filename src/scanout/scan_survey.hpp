@@ -4,7 +4,6 @@
 // For notes only: it reads the file again from its start.
 
 #include <cstdint>
-#include <string>
 
 #include "textrec/line_reader.hpp"
 
@@ -24,19 +23,5 @@ struct ScanSurvey {
 
 // Reads the file from its start to its true end; leaves it at its start.
 ScanSurvey survey_scan_output(textrec::LineReader& file);
-
-// The charge and multiplicity Gaussian prints before its first geometry:
-// the first line that holds "Charge =" and after it "Multiplicity =" in its
-// first 200 columns, looked for before the first "NAtoms=" line.
-struct ChargeLine {
-    bool found = false;
-    std::uint64_t number = 0;  // from 1
-    std::string text;          // its first 200 columns, trailing blanks dropped
-    std::int32_t charge = 0;
-    std::int32_t multiplicity = 0;
-};
-
-// Reads the file from its start; leaves it at its start.
-ChargeLine find_charge_line(textrec::LineReader& file);
 
 }  // namespace scanout

@@ -422,10 +422,13 @@ EOF
 first_note=$(grep -m 1 '^parvolite: note: ' plain/bare/parvolite.log)
 check "without -i: the note on the cut title came first" grep -q 'longer than 79 characters' <<<"$first_note"
 run_batch -i -d copied sp.gjf 3 ch3cl_ cartesian.out rigid.out no_tables.out
-expect_batch "-i" 0 <<'EOF'
+# no_tables.out's table is of water, not of the template's CH3Cl: the
+# program's note on the atoms is the run's first note.
+copy=$work/cases/tables/copied/no_tables/.
+expect_batch "-i" 0 <<EOF
 cartesian.out: status 0, 5 files in copied/cartesian, from a copy with "Input orientation:" renamed
 rigid.out: status 0, 5 files in copied/rigid
-no_tables.out: status 0, 1 file in copied/no_tables, from a copy with "Input orientation:" renamed
+no_tables.out: status 0, 1 file in copied/no_tables, from a copy with "Input orientation:" renamed; parvolite: note: the geometry of the template $copy/sp.gjf has 5, C Cl H H H; the first table of the scan output $copy/no_tables-z.log has 3, O H H: they differ from line 8 (" C                  0.00000000    0.00000000    0.00000000") on; a basis or ECP section after the geometry was written for the template's atoms
 EOF
 check "-i: the example's files from the Cartesian scan" example_files_in copied/cartesian
 check "-i: the copy removed" diff <(echo "$example_listing") <(listing copied/cartesian)

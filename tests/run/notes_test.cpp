@@ -325,9 +325,9 @@ struct TemplateNoteCase {
     std::string scan = scan_output();
     int points = 3;
     std::string typed = "water_sp.gjf";  // the template as typed, from the run's folder
-    std::function<void(const fs::path&)> before;
+    std::function<void(const fs::path&)> before = nullptr;
     // The end of point 1's file per mode, where the case is about its bytes.
-    std::array<std::string, 4> file_ends;
+    std::array<std::string, 4> file_ends = {};
 };
 
 std::string with_names(std::string text, const fs::path& dir, const std::string& typed) {
@@ -501,7 +501,9 @@ TEST(Notes, TemplatesGiveExactlyTheirNotesInEveryMode) {
             EXPECT_EQ(r.out, dialogue(mode) + generating(1, c.points, base) + std::string(closing) +
                                  std::string(pause_banner) + kill_hint(r.pid));
             const std::string& end = c.file_ends[static_cast<std::size_t>(mode)];
-            if (!end.empty()) EXPECT_TRUE(read_file(dir / (base + "0001.gjf")).ends_with(end));
+            if (!end.empty()) {
+                EXPECT_TRUE(read_file(dir / (base + "0001.gjf")).ends_with(end));
+            }
         }
     }
 }

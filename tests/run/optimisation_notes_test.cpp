@@ -64,18 +64,51 @@ struct RealOutput {
     int tables;
     std::size_t completed;
     std::size_t stopped;
+    // The water template's other notes on the output, before the converged
+    // and stopped notes (its charge line and first table) and after them.
+    std::string first_notes = "";
+    std::string last_notes = "";
 };
+
+// The water template's note on a charge line of the output's that differs.
+std::string charge_note(int charge, int multiplicity, int line) {
+    const std::string pair = std::to_string(charge) + " " + std::to_string(multiplicity);
+    return "parvolite: note: the charge and multiplicity of the template DIR/water_sp.gjf, 0 1 on line 6 (\"0 1\"), "
+           "differ from those of the scan output DIR/water_scan.out, " +
+           pair + " on line " + std::to_string(line) + " (\" Charge =  " + std::to_string(charge) +
+           " Multiplicity = " + std::to_string(multiplicity) + "\")\n";
+}
+
+// The last note where the charge note scrolled away above `points` lines.
+std::string scrolled_note(int points) {
+    return "parvolite: note: 1 note came before the point files, above their " + std::to_string(points) +
+           " \"Generating\" lines\n";
+}
+
+// Its note on a first table of other atoms, `atoms` their count and
+// symbols, from its row `line` on.
+std::string atoms_note(const std::string& atoms, int line) {
+    const std::string row = line == 7 ? "O   0.000000   0.000000   0.000000" : "H   0.000000   0.000000   0.960000";
+    return "parvolite: note: the geometry of the template DIR/water_sp.gjf has 3, O H H; the first table of the scan "
+           "output DIR/water_scan.out has " +
+           atoms + ": they differ from line " + std::to_string(line) + " (\"" + row +
+           "\") on; a basis or ECP section after the geometry was written for the template's atoms\n";
+}
 
 TEST(OptimisationNotes, RealOutputsNameTheTablesThatTheirOwnLinesFollow) {
     if (!fs::is_directory(samples)) GTEST_SKIP() << "no samples at " << samples << " (PARVOLITE_SAMPLES_DIR)";
     const fs::path gaussian = samples / "gaussian";
     const RealOutput outputs[] = {
-        {"the example's relaxed scan", examples / "scan.out", false, 5, 2, 0},
-        {"an IRC with CR LF line ends", gaussian / "Freyja-gaussian_irc.log", false, 40, 30, 0},
-        {"an opt+freq job, its geometry printed again", gaussian / "NIST_CCCBDB_1himidaz_m1b1.out", false, 5, 2, 0},
-        {"a Cartesian relaxed scan, steps stopped", gaussian / "relaxed_PES_testCO2.log", true, 37, 9, 2},
-        {"a Cartesian optimisation", gaussian / "H2O.log", true, 6, 2, 0},
-        {"a rigid scan", gaussian / "Freyja-gaussian_scan.log", false, 26, 0, 0},
+        {"the example's relaxed scan", examples / "scan.out", false, 5, 2, 0, atoms_note("5, C Cl H H H", 7)},
+        {"an IRC with CR LF line ends", gaussian / "Freyja-gaussian_irc.log", false, 40, 30, 0,
+         charge_note(0, 2, 117) + atoms_note("8, C H H H O H Cu O", 7), scrolled_note(40)},
+        {"an opt+freq job, its geometry printed again", gaussian / "NIST_CCCBDB_1himidaz_m1b1.out", false, 5, 2, 0,
+         charge_note(1, 2, 119) + atoms_note("6, C C N H H H", 7)},
+        {"a Cartesian relaxed scan, steps stopped", gaussian / "relaxed_PES_testCO2.log", true, 37, 9, 2,
+         atoms_note("3, O C O", 8)},
+        {"a Cartesian optimisation, of the template's own atoms", gaussian / "H2O.log", true, 6, 2, 0},
+        {"a rigid scan", gaussian / "Freyja-gaussian_scan.log", false, 26, 0, 0,
+         charge_note(0, 2, 103) + atoms_note("3, O Fe Cu", 8), scrolled_note(26)},
     };
     for (const RealOutput& o : outputs) {
         SCOPED_TRACE(o.name);
@@ -85,7 +118,7 @@ TEST(OptimisationNotes, RealOutputsNameTheTablesThatTheirOwnLinesFollow) {
         ASSERT_EQ(reading.tables, o.tables);
         ASSERT_EQ(reading.completed.size(), o.completed);
         ASSERT_EQ(reading.stopped.size(), o.stopped);
-        EXPECT_EQ(run_on(scan, o.tables), notes_for(reading, "water_sp"));
+        EXPECT_EQ(run_on(scan, o.tables), o.first_notes + notes_for(reading, "water_sp") + o.last_notes);
     }
 }
 

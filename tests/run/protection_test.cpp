@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,8 +30,10 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "job_fixture.hpp"
@@ -69,6 +72,15 @@ const std::string carbon_template = [] {
 }();
 // Its second job step starts on line 9.
 constexpr int carbon_template_link = 9;
+// The note that follows point 1 where the carbon template, in `folder` (a
+// path ending in '/'), meets tables of `atoms` carbon atoms.
+std::string carbon_atoms_note(const std::string& folder, int atoms) {
+    return "parvolite: note: the geometry of the template " + folder + std::string(template_name) +
+           " has 1, C; the first table of the scan output " + folder + std::string(scan_name) + " has " +
+           std::to_string(atoms) +
+           ": they differ after line 7 (\"C   0.100000   0.200000  -0.300000\"), the template's last atom; a basis "
+           "or ECP section after the geometry was written for the template's atoms\n";
+}
 std::string carbon_scan_head() {
     // Appended, not joined with +: GCC 12 warns falsely about the copy that
     // operator+ makes once the tests are optimised at link time.
@@ -488,16 +500,8 @@ TEST(Protection, SignalsEndABlockedRunAtOnceWithWholeFilesOnly) {
         if (at_point) {
             // The one-carbon template over many carbon atoms: a note once
             // point 1 is written.
-            const std::string atoms_note = "parvolite: note: the geometry of the template " + absolute(dir) +
-                                           std::string(template_name) +
-                                           " has 1, C; the first table of the scan "
-                                           "output " +
-                                           absolute(dir) + std::string(scan_name) + " has " + std::to_string(c.atoms) +
-                                           ": they differ after line 7 (\"C   0.100000   0.200000  -0.300000\"), the "
-                                           "template's last atom; a basis or ECP "
-                                           "section after the geometry was written for the template's atoms\n";
-            EXPECT_EQ(r.err, atoms_note + stop + "; the incomplete file " + absolute(dir) + point_name(base, 2) +
-                                 " was not removed: not a regular file\n");
+            EXPECT_EQ(r.err, carbon_atoms_note(absolute(dir), c.atoms) + stop + "; the incomplete file " +
+                                 absolute(dir) + point_name(base, 2) + " was not removed: not a regular file\n");
             EXPECT_EQ(r.out, dialogue(0) + generating(1, 2, base));
             expect_point_files(dir.path(), base, 1, 2, [&](int) { return point; });
             EXPECT_TRUE(fs::is_fifo(held->path()));
@@ -1109,7 +1113,7 @@ TEST(Protection, StopLeavesAPointFileWithOtherNamesCutBackAndSaysWhy) {
         const fs::path keep = dir / "keep" / "keep.gjf";
         const fs::path point2 = run / point_name("water_sp", 2);
         write_file(run / scan_name, big.scan);
-        write_file(run / template_name, template_text);
+        write_file(run / template_name, carbon_template);
         if (c.kind == Kind::symbolic_link) {
             write_file(keep, before);
             fs::create_symlink("../keep/keep.gjf", point2);
@@ -1132,8 +1136,10 @@ TEST(Protection, StopLeavesAPointFileWithOtherNamesCutBackAndSaysWhy) {
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.signal, 0);
         EXPECT_EQ(r.status, 130);
-        const std::string stop = "parvolite: interrupted by signal 2; the incomplete file " +
-                                 fs::canonical(run).string() + "/" + point_name("water_sp", 2);
+        const std::string folder = fs::canonical(run).string() + "/";
+        const std::string stop = carbon_atoms_note(folder, big.atoms) +
+                                 "parvolite: interrupted by signal 2; the incomplete file " + folder +
+                                 point_name("water_sp", 2);
         std::string why = c.why;
         if (const std::size_t at = why.find("%k"); at != std::string::npos)
             why.replace(at, 2, fs::canonical(keep).string());
@@ -1196,7 +1202,7 @@ TEST(Protection, SignalsEndARunWhoseCallsStallWithEINTR) {
         TempDir dir;
         const fs::path scan = dir / scan_name;
         write_file(scan, big.scan + (c.where == Where::after_the_last_table ? long_tail : ""));
-        write_file(dir / template_name, template_text);
+        write_file(dir / template_name, carbon_template);
         const fs::path point1 = dir / point_name("water_sp", 1);
         const fs::path point2 = dir / point_name("water_sp", 2);
         if (c.where == Where::emptying_point_2) write_file(point2, "an older point file\n");
@@ -1216,7 +1222,10 @@ TEST(Protection, SignalsEndARunWhoseCallsStallWithEINTR) {
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.signal, 0);
         EXPECT_EQ(r.status, 128 + c.sig);
-        const std::string stop = "parvolite: interrupted by signal " + std::to_string(c.sig) + "; ";
+        // The atoms note comes once point 1 is written.
+        const std::string stop =
+            (c.where == Where::locking_point_1 ? "" : carbon_atoms_note(absolute(dir), big.atoms)) +
+            "parvolite: interrupted by signal " + std::to_string(c.sig) + "; ";
         const int whole = c.where == Where::locking_point_1 ? 0 : c.where == Where::after_the_last_table ? 2 : 1;
         const bool in_point = c.where == Where::inside_point_2 || c.where == Where::emptying_point_2;
         EXPECT_EQ(r.err, stop + (in_point ? "the incomplete file " + absolute(dir) + point_name("water_sp", 2) +
@@ -1244,7 +1253,10 @@ const std::string hostile_folder =
 // the folder above it, unless `setup` makes it otherwise.
 struct HostileCase {
     const char* what;
-    std::string err;  // "%h": the hostile folder's full name and a separator, as the program shows it
+    // "%h": the hostile folder's full name and a separator, as the program
+    // shows it; "%d": that name alone; "%r": the folder as typed, from the
+    // folder above it, and a separator.
+    std::string err;
     int status = 0;
     int points = 0;                     // the point files `base`0001.gjf on that exist after the run
     std::string tmpl = "water_sp.gjf";  // the template as typed, within the hostile folder
@@ -1303,11 +1315,33 @@ TEST(Protection, EveryLineOnStandardErrorShowsAHostileNameEscaped) {
     // characters long: one too many for point 1's name.
     const std::string long_folder(197 - hostile_folder.size() - 1 - 1 - 5 - 2, 'd');
     const std::string unlocked = "; a second run writing the same files at the same time would not be stopped\n";
+    // The run is in the folder above the hostile one: every run that writes
+    // a point file ends with this note.
+    const std::string folder_note =
+        "parvolite: note: the generated files are in the folder %d, not in the current folder\n";
+    // A template of one hydrogen atom, on line `line`, over the water scan.
+    const auto one_hydrogen = [](int line) {
+        return "parvolite: note: the geometry of the template %hwater_sp.gjf has 1, H; the first table of the scan "
+               "output %hwater_scan.out has 3, O H H: they differ from line " +
+               std::to_string(line) +
+               " (\"H 0 0 0\") on; a basis or ECP section after the geometry was written for the template's atoms\n";
+    };
+    const std::string water_rows = "O 0 0 0\nH 0 0 0.96\nH 0.9 0 -0.25\n";
+    // The water scan with lines that end an optimisation after tables 1 to 3
+    // (nothing where `after` holds an empty text).
+    const auto scan_with_ends = [&](const std::array<std::string_view, 3>& after) {
+        std::string scan(scan_prologue);
+        const std::string_view rows[3] = {rows1, rows2, rows3};
+        for (int k = 0; k < 3; ++k)
+            scan += zmatrix_table(rows[k]) + std::string(scan_interlude) + std::string(after[k]);
+        return scan + std::string(scan_epilogue);
+    };
     const HostileCase cases[] = {
         // Notes, in the order they come.
         {.what = "lines longer than 79 characters",
          .err = "parvolite: note: line 18 of the template %hwater_sp.gjf is longer than 79 characters; only the "
-                "first 79 reach the generated files\n",
+                "first 79 reach the generated files\n" +
+                folder_note,
          .points = 3,
          .setup =
              [](const fs::path& h) {
@@ -1316,7 +1350,8 @@ TEST(Protection, EveryLineOnStandardErrorShowsAHostileNameEscaped) {
         {.what = "a template name without an extension",
          .err = "parvolite: note: the template name %hwater_sp does not end in a dot and three characters such as "
                 "\".gjf\"; its last four characters are replaced all the same, so the first point file is "
-                "%hwate0001.gjf\n",
+                "%hwate0001.gjf\n" +
+                folder_note,
          .points = 3,
          .tmpl = "water_sp",
          .base = "wate",
@@ -1324,18 +1359,43 @@ TEST(Protection, EveryLineOnStandardErrorShowsAHostileNameEscaped) {
         {.what = "a template name padded with NULs, which count in the point files' names",
          .err = "parvolite: note: the template name %hwater_sp.gjf\\x00\\x00\\x00 does not end in a dot and three "
                 "characters such as \".gjf\"; its last four characters are replaced all the same, so the first "
-                "point file is %hwater_sp.gj0001.gjf\n",
+                "point file is %hwater_sp.gj0001.gjf\n" +
+                folder_note,
          .points = 3,
          .tmpl = "water_sp.gjf" + nuls3,
          .base = "water_sp.gj"},
+        {.what = "a geometry row that carries more than an element and coordinates",
+         .err = "parvolite: note: line 6 of the template %hwater_sp.gjf (\"O -1 0.0 0.0 0.0 \\x1B[2J\") carries more "
+                "than an element and three coordinates; the generated files hold only those, so freeze codes, ONIOM "
+                "layers, atom types, fragments and isotopes are lost\n" +
+                folder_note,
+         .points = 3,
+         .setup =
+             [](const fs::path& h) {
+                 write_file(h / template_name,
+                            "#p hf\n\nwater\n\n0 1\nO -1 0.0 0.0 0.0 \x1b[2J\nH 0 0 0.96\nH 0.9 0 -0.25\n\n");
+             }},
+        {.what = "a route that optimises again",
+         .err =
+             "parvolite: note: line 1 of the template %hwater_sp.gjf (\"#p hf opt \\x1B[2J\") asks for \"opt\": every "
+             "generated file would start a new optimisation or scan, not a single point (a scan job's input "
+             "reused as the template is the usual cause)\n" +
+             folder_note,
+         .points = 3,
+         .setup =
+             [&](const fs::path& h) {
+                 write_file(h / template_name, "#p hf opt \x1b[2J\n\nwater\n\n0 1\n" + water_rows + "\n");
+             }},
         {.what = "a geometry that no blank line closes",
          .err = "parvolite: note: the template %hwater_sp.gjf has no blank line after its geometry; the generated "
-                "files end right after the last atom, and Gaussian needs that blank line\n",
+                "files end right after the last atom, and Gaussian needs that blank line\n" +
+                one_hydrogen(6) + folder_note,
          .points = 3,
          .setup = [](const fs::path& h) { write_file(h / template_name, "#p hf\n\nt\n\n0 1\nH 0 0 0\n"); }},
         {.what = "a checkpoint line of the template's own",
          .err = "parvolite: note: the template %hwater_sp.gjf has a checkpoint line of its own (line 1); with "
-                "this mode the generated files hold two, the generated one first\n",
+                "this mode the generated files hold two, the generated one first\n" +
+                folder_note,
          .points = 3,
          .mode = "2",
          .setup =
@@ -1343,22 +1403,98 @@ TEST(Protection, EveryLineOnStandardErrorShowsAHostileNameEscaped) {
         {.what = "Z-matrix variables copied after the geometry",
          .err = "parvolite: note: the template %hwater_sp.gjf has a Z-matrix geometry; its lines 10-11, the "
                 "variables, are copied after the new Cartesian geometry, which uses none of them: Gaussian takes "
-                "them for the next input section the route asks for, if any\n",
+                "them for the next input section the route asks for, if any\n" +
+                folder_note,
          .points = 3,
          .mode = "2",
          .setup = [&](const fs::path& h) { write_file(h / template_name, zmatrix); }},
         {.what = "a head line marked without being a route line",
          .err = "parvolite: note: line 3 of the template %hwater_sp.gjf holds \"#\" without beginning with it, and "
-                "gets \" out=wfn\" as the route lines do\n",
+                "gets \" out=wfn\" as the route lines do\n" +
+                one_hydrogen(6) + folder_note,
          .points = 3,
          .mode = "1",
          .setup = [](const fs::path& h) { write_file(h / template_name, "#p hf\n\nt #1\n\n0 1\nH 0 0 0\n\n"); }},
+        {.what = "a route asking for an output file of its own",
+         .err = "parvolite: note: line 1 of the template %hwater_sp.gjf (\"#p hf Output=WFN \\x1B[2J\") asks for an "
+                "output file of its own (\"Output=\"); the generated files hold that request and its name section as "
+                "well as this run's, and Gaussian then writes every point's file to the template's name or takes the "
+                "wrong section for it\n" +
+                folder_note,
+         .points = 3,
+         .mode = "1",
+         .setup =
+             [&](const fs::path& h) {
+                 write_file(h / template_name,
+                            "#p hf Output=WFN \x1b[2J\n\nwater\n\n0 1\n" + water_rows + "\nown.wfn\n\n");
+             }},
+        {.what = "a further job step",
+         .err = "parvolite: note: line 11 of the template %hwater_sp.gjf (\"--Link1-- \\x1B[2J\") starts a further job "
+                "step; \" out=wfn\" reaches only the first step's route lines and the .wfn name goes after the last "
+                "step, so the first step has no name where Gaussian reads it\n" +
+                folder_note,
+         .points = 3,
+         .mode = "3",
+         .setup =
+             [](const fs::path& h) {
+                 std::string text(template_text);
+                 text.replace(text.find("--Link1--"), 9, "--Link1-- \x1b[2J");
+                 write_file(h / template_name, text);
+             }},
         {.what = "a prefix beginning with ~ (typed text)",
-         .err = "parvolite: note: the prefix ~/\\x1B[31mw\\xE2\\x80\\xAE is written into the generated files as "
-                "typed, and Gaussian does not expand the \"~\" at its start in the .wfn name\n",
+         .err = link_note("%hwater_sp.gjf") +
+                "parvolite: note: the prefix ~/\\x1B[31mw\\xE2\\x80\\xAE is written into the generated files as "
+                "typed, and Gaussian does not expand the \"~\" at its start in the .wfn name\n" +
+                folder_note,
          .points = 3,
          .mode = "1",
          .prefix = "~/\x1b[31mw\xe2\x80\xae"},
+        {.what = "a last section without a blank line after it: an empty line before the .wfn name",
+         .err = "parvolite: note: the last line of the template %hwater_sp.gjf, line 10 (\"LANL2DZ \\x1B[2J\"), is not "
+                "blank; the generated files have an empty line after it, so that Gaussian does not read the .wfn name "
+                "as part of that section\n" +
+                folder_note,
+         .points = 3,
+         .mode = "1",
+         .setup =
+             [&](const fs::path& h) {
+                 write_file(h / template_name, "#p hf\n\nwater\n\n0 1\n" + water_rows + "\nLANL2DZ \x1b[2J\n");
+             }},
+        {.what = "a geometry ending the template: an empty line before the .wfn name",
+         .err = "parvolite: note: the template %hwater_sp.gjf has no blank line after its geometry (its last line is "
+                "line 8 (\"H\\x1B[2J 0.9 0 -0.25\")); the generated files have an empty line after the last atom, so "
+                "that Gaussian does not read the .wfn name as part of the geometry\n" +
+                folder_note,
+         .points = 3,
+         .mode = "3",
+         .setup =
+             [](const fs::path& h) {
+                 write_file(h / template_name, "#p hf\n\nwater\n\n0 1\nO 0 0 0\nH 0 0 0.96\nH\x1b[2J 0.9 0 -0.25");
+             }},
+        {.what = "a charge and multiplicity that differ from the scan's",
+         .err = "parvolite: note: the charge and multiplicity of the template %hwater_sp.gjf, 0 2 on line 5 (\"0 2 "
+                "\\x1B[2J\"), differ from those of the scan output %hwater_scan.out, 0 1 on line 24 (\" Charge =  0 "
+                "Multiplicity = 1 \\x1B]0;T\\x07\")\n" +
+                folder_note,
+         .points = 3,
+         .setup =
+             [&](const fs::path& h) {
+                 std::string scan = scan_output();
+                 const std::string charge = " Charge =  0 Multiplicity = 1\n";
+                 scan.replace(scan.find(charge), charge.size(), " Charge =  0 Multiplicity = 1 \x1b]0;T\x07\n");
+                 write_file(h / scan_name, scan);
+                 write_file(h / template_name, "#p uhf\n\nwater\n\n0 2 \x1b[2J\n" + water_rows + "\n");
+             }},
+        {.what = "a template's atoms that are not the scan's",
+         .err = "parvolite: note: the geometry of the template %hwater_sp.gjf has 3, O C H; the first table of the "
+                "scan output %hwater_scan.out has 3, O H H: they differ from line 7 (\"C\\x1B[2J 0 0 0.96\") on; a "
+                "basis or ECP section after the geometry was written for the template's atoms\n" +
+                folder_note,
+         .points = 3,
+         .setup =
+             [](const fs::path& h) {
+                 write_file(h / template_name, "#p hf\n\nwater\n\n0 1\nO 0 0 0\nC\x1b[2J 0 0 0.96\nH 0.9 0 -0.25\n\n");
+             }},
         {.what = "a template path too long for point 1's name, padded with NULs",
          .err = "parvolite: note: the template name %h" + long_folder +
                 "/t.gjf\\x00\\x00 does not end in a dot and three characters such as \".gjf\"; its last four "
@@ -1386,7 +1522,8 @@ TEST(Protection, EveryLineOnStandardErrorShowsAHostileNameEscaped) {
          .setup = [&](const fs::path& h) { write_file(h / scan_name, scan_of(natoms + "\x1A\n", table1)); }},
         {.what = "a last row without a line feed",
          .err = "parvolite: note: the scan output %hwater_scan.out ends inside a table without a final line feed; "
-                "the last point, in %hwater_sp0001.gjf, may be cut\n",
+                "the last point, in %hwater_sp0001.gjf, may be cut\n" +
+                folder_note,
          .points = 1,
          .setup =
              [&](const fs::path& h) {
@@ -1397,6 +1534,51 @@ TEST(Protection, EveryLineOnStandardErrorShowsAHostileNameEscaped) {
                 "file was written; it holds 0 \"Input orientation:\" and 0 \"Standard orientation:\" tables instead "
                 "(see NOTES in parvolite(1))\n",
          .setup = [&](const fs::path& h) { write_file(h / scan_name, scan_of(natoms, "")); }},
+        {.what = "no table, and tables to rename",
+         .err = "parvolite: note: the scan output %hwater_scan.out holds no \"Z-Matrix orientation:\" table, so no "
+                "file was written; it holds 1 \"Input orientation:\" and 0 \"Standard orientation:\" tables instead "
+                "(see \"Cartesian scans\" under NOTES in parvolite(1))\n",
+         .setup =
+             [&](const fs::path& h) {
+                 std::string input = table1;
+                 input.replace(input.find("Z-Matrix"), 8, "   Input");
+                 write_file(h / scan_name, scan_of(natoms, input));
+             }},
+        {.what = "point files that Gaussian called converged",
+         .err = "parvolite: note: Gaussian called the geometries of 2 of the 3 point files converged (\"Optimization "
+                "completed\" follows their tables): %rwater_sp0002.gjf, %rwater_sp0003.gjf\n" +
+                folder_note,
+         .points = 3,
+         .setup =
+             [&](const fs::path& h) {
+                 write_file(h / scan_name, scan_with_ends({"", " Optimization completed.\n",
+                                                           " Optimization completed on the basis of negligible "
+                                                           "forces.\n"}));
+             }},
+        {.what = "point files whose optimisations Gaussian stopped",
+         .err = "parvolite: note: Gaussian stopped the optimisations of 1 of the 3 point files before they converged "
+                "(\"Optimization stopped.\" follows their tables): %rwater_sp0001.gjf\n" +
+                folder_note,
+         .points = 3,
+         .setup =
+             [&](const fs::path& h) {
+                 write_file(h / scan_name, scan_with_ends({" Optimization stopped.\n", "", ""}));
+             }},
+        {.what = "files of an earlier, longer run",
+         .err = "parvolite: note: %hwater_sp0004.gjf to %hwater_sp0005.gjf were not written by this run and stay "
+                "beside its files\n" +
+                folder_note,
+         .points = 5,  // 4 and 5 are the earlier run's
+         .setup =
+             [](const fs::path& h) {
+                 write_file(h / "water_sp0004.gjf", "old\n");
+                 write_file(h / "water_sp0005.gjf", "old\n");
+             }},
+        {.what = "point files in another folder than the current one",
+         .err = folder_note,
+         .points = 3,
+         .setup =
+             [&](const fs::path& h) { write_file(h / template_name, "#p hf\n\nwater\n\n0 1\n" + water_rows + "\n"); }},
         {.what = "no atom count (diagnostic 24)",
          .err = "parvolite: note: the scan output %hwater_scan.out holds no line with \"NAtoms=\", where the atom "
                 "count is read from\n"
@@ -1409,7 +1591,8 @@ TEST(Protection, EveryLineOnStandardErrorShowsAHostileNameEscaped) {
          .err = "parvolite: note: the atom count, the second value of line " +
                 std::to_string(std::stoi(lines_before) + 1) +
                 " of %hwater_scan.out (the first that holds \"NAtoms=\"), is 0, so the generated files hold no "
-                "geometry:  NAtoms=    0\n",
+                "geometry:  NAtoms=    0\n" +
+                folder_note,
          .points = 1,
          .setup = [&](const fs::path& h) { write_file(h / scan_name, scan_of(" NAtoms=    0\n", table1)); }},
         {.what = "an atom count that is no number (diagnostic 59)",
@@ -1430,6 +1613,13 @@ TEST(Protection, EveryLineOnStandardErrorShowsAHostileNameEscaped) {
              [&](const fs::path& h) {
                  write_file(h / scan_name, scan_of(natoms, zmatrix_table(rows1.substr(0, rows1.rfind("      3")))));
              }},
+        {.what = "a mode answer that is no number (diagnostic 59)",
+         .err =
+             "parvolite: note: the mode answer \"\\x1B[2Jwfn\\xE2\\x80\\xAE\" is not a number; the mode is a number: "
+             "1 .wfn, 2 .chk, 3 both, any other number adds nothing\n"
+             "parvolite: severe (59): list-directed I/O syntax error, unit -4, file stdin\n",
+         .status = 59,
+         .mode = "\x1b[2Jwfn\xe2\x80\xae"},
         {.what = "a full disk (diagnostic 38), the point file incomplete",
          .err = "parvolite: severe (38): error during write, unit 20, file %hwater_sp0002.gjf\n"
                 "parvolite: note: %hwater_sp0002.gjf is incomplete\n",
@@ -1438,7 +1628,7 @@ TEST(Protection, EveryLineOnStandardErrorShowsAHostileNameEscaped) {
          .setup = [](const fs::path& h) { fs::create_symlink("/dev/full", h / "water_sp0002.gjf"); }},
         {.what = "point files that cannot be locked on this file system",
          .err = "parvolite: note: %hwater_sp0001.gjf could not be locked (" + std::generic_category().message(ENOLCK) +
-                ")" + unlocked,
+                ")" + unlocked + folder_note,
          .points = 3,
          .prepare = failing_locks(ENOLCK)},
         // Lines that end the run in the program's own name.
@@ -1490,7 +1680,8 @@ TEST(Protection, EveryLineOnStandardErrorShowsAHostileNameEscaped) {
          .prepare = signal_in_stalled("ftruncate", "water_sp0002.gjf", SIGTERM)},
         // The numbered diagnostics.
         {.what = "an unreadable scan output (diagnostic 9)",
-         .err = "parvolite: severe (9): permission to access file denied, unit 10, file %hwater_scan.out\n",
+         .err = link_note("%hwater_sp.gjf") +
+                "parvolite: severe (9): permission to access file denied, unit 10, file %hwater_scan.out\n",
          .status = 9,
          .mode = "3",
          .prepare =
@@ -1534,7 +1725,7 @@ TEST(Protection, EveryLineOnStandardErrorShowsAHostileNameEscaped) {
          .status = 43,
          .tmpl = "water_sp.gjf" + nuls5},
         {.what = "a NUL inside a typed name: no file, asked again",
-         .err = "",
+         .err = folder_note,
          .points = 3,
          .tmpl = "water_sp" + std::string(1, '\0') + "x.gjf\n" + hostile_folder + "/water_sp.gjf",
          .setup = [](const fs::path& h) { write_file(h / "water_sp", template_text); },
@@ -1567,8 +1758,12 @@ TEST(Protection, EveryLineOnStandardErrorShowsAHostileNameEscaped) {
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, c.status);
         std::string err = c.err;
-        const std::string shown = textrec::shown_text(fs::canonical(h).string() + "/");
-        for (std::size_t at; (at = err.find("%h")) != std::string::npos;) err.replace(at, 2, shown);
+        const std::pair<std::string_view, std::string> names[] = {
+            {"%h", textrec::shown_text(fs::canonical(h).string() + "/")},
+            {"%d", textrec::shown_text(fs::canonical(h).string())},
+            {"%r", textrec::shown_text(hostile_folder + "/")}};
+        for (const auto& [key, shown] : names)
+            for (std::size_t at; (at = err.find(key)) != std::string::npos;) err.replace(at, 2, shown);
         EXPECT_EQ(r.err, err);
         // No line holds a byte that escaping would change.
         for (std::size_t from = 0, to; (to = r.err.find('\n', from)) != std::string::npos; from = to + 1) {

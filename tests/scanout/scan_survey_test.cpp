@@ -53,43 +53,4 @@ TEST(ScanSurvey, CountsTheWholeFileAndTheFirstEndMark) {
     }
 }
 
-// The charge and multiplicity Gaussian prints before the atom count.
-TEST(ChargeLine, IsTheFirstBeforeTheAtomCount) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        bool found;
-        std::uint64_t number;
-        std::int32_t charge;
-        std::int32_t multiplicity;
-    };
-    const std::string natoms = " NAtoms=    3 NActive=    3\n";
-    const Case cases[] = {
-        {"the usual line", " Symbolic Z-matrix:\n Charge =  0 Multiplicity = 2\n" + natoms, true, 2, 0, 2},
-        {"a negative charge, more after it", " Charge = -1 Multiplicity = 2 for low   level calculation\n", true, 1, -1,
-         2},
-        {"the first of several", " Charge =  1 Multiplicity = 1\n Charge =  0 Multiplicity = 3\n", true, 1, 1, 1},
-        {"after the atom count", natoms + " Charge =  0 Multiplicity = 1\n", false, 0, 0, 0},
-        {"on the atom count line", " Charge =  0 Multiplicity = 1 NAtoms= 3\n", true, 1, 0, 1},
-        {"no multiplicity", " Charge =  0\n Multiplicity = 1\n", false, 0, 0, 0},
-        {"another charge", " Charge=              0.0000 electrons\n", false, 0, 0, 0},
-        {"past column 200", std::string(195, ' ') + " Charge =  0 Multiplicity = 1\n", false, 0, 0, 0},
-        {"after a 0x1A line", "\x1A\n Charge =  0 Multiplicity = 1\n", false, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        for (const std::size_t buffer : {std::size_t{16}, textrec::LineReader::file_buffer_size}) {
-            SCOPED_TRACE(std::string(c.what) + ", buffer " + std::to_string(buffer));
-            testsupport::OpenedReader in({testsupport::Source::memory, buffer}, c.bytes);
-            const scanout::ChargeLine got = scanout::find_charge_line(in.reader());
-            ASSERT_EQ(got.found, c.found);
-            textrec::FixedText<200> first;
-            if (c.bytes[0] != '\x1A') EXPECT_EQ(textrec::readline_status(in.reader(), first), textrec::read_ok);
-            if (!got.found) continue;
-            EXPECT_EQ(got.number, c.number);
-            EXPECT_EQ(got.charge, c.charge);
-            EXPECT_EQ(got.multiplicity, c.multiplicity);
-        }
-    }
-}
-
 }  // namespace

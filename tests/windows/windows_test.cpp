@@ -41,6 +41,16 @@ std::string mode3_point(int k, std::string_view prefix) {
            ".wfn\n\n";
 }
 
+// The note that follows point 1 where the water template `tmpl` meets tables
+// of `atoms` carbon atoms in the scan output `scan`.
+std::string carbon_atoms_note(const fs::path& tmpl, const fs::path& scan, int atoms) {
+    return "parvolite: note: the geometry of the template " + program_name_for(tmpl) +
+           " has 3, O H H; the first table of the scan output " + program_name_for(scan) + " has " +
+           std::to_string(atoms) +
+           ": they differ from line 7 (\"O   0.000000   0.000000   0.000000\") on; a basis or ECP section after the "
+           "geometry was written for the template's atoms\n";
+}
+
 // Every file under `dir` with its bytes, by its name relative to `dir`.
 std::vector<std::pair<std::string, std::string>> tree(const fs::path& dir) {
     std::vector<std::pair<std::string, std::string>> files;
@@ -128,7 +138,10 @@ TEST(WindowsNames, DriveLettersAndBothSlashesAreAccepted) {
     const std::string scan = program_name_for(dir / "in") + "\\" + std::string(scan_name);
     const RunResult r = testsupport::run_program(dir.path(), answers(scan, "in/sub\\water_sp.gjf", "3", "out\\p"));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    // The template's second job step, and the point files beside it.
+    EXPECT_EQ(r.err, link_note(program_name_for(dir / "in" / "sub" / template_name)) +
+                         "parvolite: note: the generated files are in the folder " +
+                         program_name_for(dir / "in" / "sub") + ", not in the current folder\n");
     EXPECT_EQ(testsupport::before_pause(r.out),
               dialogue(3) + generating(1, 3, "in/sub\\water_sp") + std::string(closing));
     for (int k = 1; k <= 3; ++k) {
@@ -218,7 +231,6 @@ TEST(WindowsInterrupt, CtrlCStopsTheGenerationAndRemovesTheUnfinishedFile) {
     const std::string table = zmatrix_table(rows);
     for (int k = 0; k < points; ++k) scan += table;
     const std::string whole_point = head_plain + geometry_lines + tail;
-    const std::string stop = "parvolite: interrupted by signal 2";
 
     bool removed_one = false;
     for (int attempt = 0; attempt < 4 && !removed_one; ++attempt) {
@@ -231,6 +243,9 @@ TEST(WindowsInterrupt, CtrlCStopsTheGenerationAndRemovesTheUnfinishedFile) {
         // how far the generation is.
         const fs::path third = dir / "water_sp0003.gjf";
         options.stages = {{"", [](int pid) { ::kill(pid, SIGINT); }, "", [&](int) { return fs::exists(third); }}};
+        // Point 1 is written by then, and its note on the atoms with it.
+        const std::string stop =
+            carbon_atoms_note(dir / template_name, dir / scan_name, atoms) + "parvolite: interrupted by signal 2";
         const RunResult r = testsupport::run_program(dir.path(), answers(scan_name, template_name, "0", ""), options);
         ASSERT_EQ(r.stages_run, 1) << r.err;
         EXPECT_EQ(r.status, 130) << r.err;
@@ -292,7 +307,8 @@ TEST(WindowsInterrupt, CtrlCLeavesAPointFileWithASecondNameCutBack) {
         EXPECT_EQ(r.status, 130) << r.err;
         EXPECT_TRUE(read_file(dir / "run" / "water_sp0001.gjf") == whole_point);
         EXPECT_FALSE(fs::exists(dir / "run" / "water_sp0003.gjf"));
-        const std::string stop = "parvolite: interrupted by signal 2; the incomplete file " + program_name_for(second);
+        const std::string stop = carbon_atoms_note(dir / "run" / template_name, dir / "run" / scan_name, atoms) +
+                                 "parvolite: interrupted by signal 2; the incomplete file " + program_name_for(second);
         if (r.err != stop + " was not removed: it has 2 names; it ends after its last whole line\n") {
             // Stopped after point 2 was written whole.
             EXPECT_TRUE(read_file(keep) == whole_point) << r.err;
@@ -343,7 +359,8 @@ TEST(WindowsNames, NamePastThePathLimitIsDiagnostic43) {
     write_file(deep / "t.gjf", template_text);
     const RunResult r = testsupport::run_program(deep, answers(program_name_for(dir / scan_name), "t.gjf", "3", "p"));
     EXPECT_EQ(r.status, 43);
-    EXPECT_EQ(r.err, diagnostic(43, "file name specification error", 20, program_name_for(deep / "t0001.gjf")));
+    EXPECT_EQ(r.err, link_note(program_name_for(deep / "t.gjf")) +
+                         diagnostic(43, "file name specification error", 20, program_name_for(deep / "t0001.gjf")));
     EXPECT_EQ(r.out, dialogue(3) + generating(1, 1, "t"));
 }
 
