@@ -19,12 +19,16 @@ bool ByteSet::add(char byte) {
     return true;
 }
 
-const char* find_any_byte_plain(const char* from, const char* end, const ByteSet& set) {
+namespace {
+
+const char* find_plain(const char* from, const char* end, const ByteSet& set) {
     for (const char* p = from; p < end; ++p)
         for (const char b : set)
             if (*p == b) return p;
     return end;
 }
+
+}  // namespace
 
 #if PARVOLITE_X86_SCAN
 namespace {
@@ -36,6 +40,21 @@ std::array<char, N> slots(const ByteSet& set) {
     std::array<char, N> bytes{};
     for (std::size_t i = 0; i < N; ++i) bytes[i] = i < set.size() ? set.begin()[i] : set.begin()[0];
     return bytes;
+}
+
+// 64 bytes a step, one vector; the rest byte by byte.
+template <std::size_t N>
+__attribute__((target("avx512bw"))) const char* find_avx512(const char* p, const char* end, const ByteSet& set) {
+    const std::array<char, N> bytes = slots<N>(set);
+    __m512i want[N];
+    for (std::size_t i = 0; i < N; ++i) want[i] = _mm512_set1_epi8(bytes[i]);
+    for (; end - p >= 64; p += 64) {
+        const __m512i v = _mm512_loadu_si512(p);
+        __mmask64 hits = _mm512_cmpeq_epi8_mask(v, want[0]);
+        for (std::size_t i = 1; i < N; ++i) hits |= _mm512_cmpeq_epi8_mask(v, want[i]);
+        if (hits != 0) return p + __builtin_ctzll(hits);
+    }
+    return find_plain(p, end, set);
 }
 
 template <std::size_t N>
@@ -61,7 +80,7 @@ __attribute__((target("avx2"))) const char* find_avx2(const char* p, const char*
                                    std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(b))} << 32;
         return p + __builtin_ctzll(mask);
     }
-    return find_any_byte_plain(p, end, set);
+    return find_plain(p, end, set);
 }
 
 template <std::size_t N>
@@ -90,33 +109,67 @@ const char* find_sse2(const char* p, const char* end, const ByteSet& set) {
                                    static_cast<std::uint64_t>(_mm_movemask_epi8(d)) << 48;
         return p + __builtin_ctzll(mask);
     }
-    return find_any_byte_plain(p, end, set);
+    return find_plain(p, end, set);
+}
+
+// Three slots: the label's first byte, 0x1A and one watched byte, the usual
+// search; six for any set.
+template <template <std::size_t> class Find>
+const char* find_in_slots(const char* from, const char* end, const ByteSet& set) {
+    if (set.size() <= 3) return Find<3>::in(from, end, set);
+    return Find<ByteSet::max_bytes>::in(from, end, set);
+}
+
+template <std::size_t N>
+struct Avx512 {
+    static const char* in(const char* p, const char* end, const ByteSet& set) { return find_avx512<N>(p, end, set); }
+};
+template <std::size_t N>
+struct Avx2 {
+    static const char* in(const char* p, const char* end, const ByteSet& set) { return find_avx2<N>(p, end, set); }
+};
+template <std::size_t N>
+struct Sse2 {
+    static const char* in(const char* p, const char* end, const ByteSet& set) { return find_sse2<N>(p, end, set); }
+};
+
+ScanWidth widest() {
+    if (__builtin_cpu_supports("avx512bw") != 0) return ScanWidth::avx512;
+    if (__builtin_cpu_supports("avx2") != 0) return ScanWidth::avx2;
+    return ScanWidth::sse2;
 }
 
 }  // namespace
 
-const char* find_any_byte(const char* from, const char* end, const ByteSet& set) {
-    if (set.size() == 0) return end;
-    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-    if (!avx2) return find_any_byte_narrow(from, end, set);
-    // Three slots: the label's first byte, 0x1A and one watched byte, the
-    // usual search; six for any set.
-    if (set.size() <= 3) return find_avx2<3>(from, end, set);
-    return find_avx2<ByteSet::max_bytes>(from, end, set);
+bool has_scan_width(ScanWidth width) {
+    static const ScanWidth best = widest();
+    return width <= best;
 }
 
-const char* find_any_byte_narrow(const char* from, const char* end, const ByteSet& set) {
+const char* find_any_byte_at(ScanWidth width, const char* from, const char* end, const ByteSet& set) {
     if (set.size() == 0) return end;
-    return set.size() <= 3 ? find_sse2<3>(from, end, set) : find_sse2<ByteSet::max_bytes>(from, end, set);
+    if (!has_scan_width(width)) return find_plain(from, end, set);
+    switch (width) {
+        case ScanWidth::avx512: return find_in_slots<Avx512>(from, end, set);
+        case ScanWidth::avx2: return find_in_slots<Avx2>(from, end, set);
+        case ScanWidth::sse2: return find_in_slots<Sse2>(from, end, set);
+        case ScanWidth::plain: break;
+    }
+    return find_plain(from, end, set);
+}
+
+const char* find_any_byte(const char* from, const char* end, const ByteSet& set) {
+    static const ScanWidth best = widest();
+    return find_any_byte_at(best, from, end, set);
 }
 #else
-const char* find_any_byte(const char* from, const char* end, const ByteSet& set) {
-    return find_any_byte_plain(from, end, set);
+bool has_scan_width(ScanWidth width) { return width == ScanWidth::plain; }
+
+const char* find_any_byte_at(ScanWidth, const char* from, const char* end, const ByteSet& set) {
+    return find_plain(from, end, set);
 }
 
-const char* find_any_byte_narrow(const char* from, const char* end, const ByteSet& set) {
-    return find_any_byte_plain(from, end, set);
-}
+const char* find_any_byte(const char* from, const char* end, const ByteSet& set) { return find_plain(from, end, set); }
 #endif
 
 }  // namespace textrec

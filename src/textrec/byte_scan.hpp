@@ -22,14 +22,16 @@ private:
     std::size_t count_ = 0;
 };
 
-// The first byte in [from, end) that the set holds, or end. With SSE2 or AVX2
-// where the processor has it (16 or 32 bytes compared at a time), plain
-// otherwise; the same answer either way.
+// The first byte in [from, end) that the set holds, or end. With AVX-512,
+// AVX2 or SSE2, the widest the processor has (64, 32 or 16 bytes compared at
+// a time), byte by byte elsewhere; the same answer either way.
 const char* find_any_byte(const char* from, const char* end, const ByteSet& set);
-// The same, 16 bytes at a time where SSE2 is (what find_any_byte does
-// without AVX2), byte by byte elsewhere.
-const char* find_any_byte_narrow(const char* from, const char* end, const ByteSet& set);
-// The same, byte by byte: the plain form, which the tests compare it with.
-const char* find_any_byte_plain(const char* from, const char* end, const ByteSet& set);
+
+// The same at a given width, which the tests compare with the plain form:
+// byte by byte where the processor lacks it.
+enum class ScanWidth { plain, sse2, avx2, avx512 };
+const char* find_any_byte_at(ScanWidth width, const char* from, const char* end, const ByteSet& set);
+// Whether the processor has the width (plain is everywhere).
+bool has_scan_width(ScanWidth width);
 
 }  // namespace textrec

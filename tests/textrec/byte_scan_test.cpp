@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
 using textrec::ByteSet;
+using textrec::ScanWidth;
+
+// Each width the processor has; the others would be the plain form again.
+const ScanWidth widths[] = {ScanWidth::sse2, ScanWidth::avx2, ScanWidth::avx512};
 
 ByteSet set_of(const std::string& bytes) {
     ByteSet set;
@@ -20,6 +25,9 @@ ByteSet set_of(const std::string& bytes) {
 }
 
 TEST(ByteScan, FindsWhatTheByteByByteSearchFindsAtEveryPlace) {
+    for (const ScanWidth width : widths)
+        if (!textrec::has_scan_width(width))
+            std::printf("this processor lacks width %d: it is checked as the plain form\n", static_cast<int>(width));
     // 'Z' and 0x1A differ only in the bit 0x40, 'Z' and 'z' in 0x20; NUL and
     // bytes of 0x80 and above are compared as any other.
     const std::string sets[] = {"Z", std::string("Z\x1A", 2), std::string("Z\x1Az", 3), std::string("O\x1AZp", 4),
@@ -44,13 +52,16 @@ TEST(ByteScan, FindsWhatTheByteByByteSearchFindsAtEveryPlace) {
                                  std::to_string(at));
                     const char* const begin = bytes.data();
                     const char* const end = begin + length;
-                    const char* const want = textrec::find_any_byte_plain(begin, end, set);
+                    const char* const want = textrec::find_any_byte_at(ScanWidth::plain, begin, end, set);
                     ASSERT_EQ(want - begin, static_cast<std::ptrdiff_t>(at));
                     ASSERT_EQ(textrec::find_any_byte(begin, end, set) - begin, want - begin);
-                    ASSERT_EQ(textrec::find_any_byte_narrow(begin, end, set) - begin, want - begin);
-                    // From an odd start as well, the loads then unaligned.
-                    if (length > 0 && at > 0) {
-                        ASSERT_EQ(textrec::find_any_byte(begin + 1, end, set) - begin, want - begin);
+                    for (const ScanWidth width : widths) {
+                        SCOPED_TRACE("width " + std::to_string(static_cast<int>(width)));
+                        ASSERT_EQ(textrec::find_any_byte_at(width, begin, end, set) - begin, want - begin);
+                        // From an odd start as well, the loads then unaligned.
+                        if (length > 0 && at > 0) {
+                            ASSERT_EQ(textrec::find_any_byte_at(width, begin + 1, end, set) - begin, want - begin);
+                        }
                     }
                 }
             }
@@ -66,6 +77,8 @@ TEST(ByteScan, SetHoldsEachByteOnceAndAtMostSix) {
     EXPECT_TRUE(set.add('a'));
     const std::string empty = "abc";
     EXPECT_EQ(textrec::find_any_byte(empty.data(), empty.data() + 3, ByteSet{}), empty.data() + 3);
+    for (const ScanWidth width : widths)
+        EXPECT_EQ(textrec::find_any_byte_at(width, empty.data(), empty.data() + 3, ByteSet{}), empty.data() + 3);
 }
 
 }  // namespace
