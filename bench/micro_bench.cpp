@@ -189,8 +189,8 @@ void BM_PointFile(benchmark::State& state) {
     textrec::LineReader template_file =
         textrec::LineReader::from_memory(template_text, template_::template_unit, "t.gjf");
     const template_::TemplateTable table = template_::analyse_template(template_file);
-    const textrec::FixedText<200> path("/tmp/scan/t.gjf");
-    const textrec::FixedText<200> prefix("/tmp/scan/w");
+    const generate::PathField path("/tmp/scan/t.gjf");
+    const generate::PathField prefix("/tmp/scan/w");
     const generate::GenerationInput input{path.view(), 3, prefix.view(), &table, {}, {}};
     std::string point;
     std::string console;

@@ -21,20 +21,18 @@ textrec::Element number(std::int32_t point) {
     return textrec::zero_filled(point, w, w);
 }
 
-// The template path less its last four characters: the point files' names
-// begin with it.
+constexpr std::string_view point_extension = ".gjf";
+
+// The template path less its extension: the point files' names begin with it.
 std::string_view point_name_base(std::string_view STDINPUTFILE) {
-    const int L = textrec::trimlength(STDINPUTFILE);
-    return STDINPUTFILE.substr(0, static_cast<std::size_t>(L > 4 ? L - 4 : 0));
+    const auto L = static_cast<std::size_t>(textrec::trimlength(STDINPUTFILE));
+    return STDINPUTFILE.substr(0, L > extension_length ? L - extension_length : 0);
 }
 
 template <std::size_t W>
 void format_point_name(textrec::FixedText<W>& field, std::string_view STDINPUTFILE, std::int32_t point) {
-    textrec::formatinto(field, {text(point_name_base(STDINPUTFILE)), number(point), text(".gjf")});
+    textrec::formatinto(field, {text(point_name_base(STDINPUTFILE)), number(point), text(point_extension)});
 }
-
-constexpr std::size_t point_name_columns = 200;
-constexpr std::size_t extension_length = 4;
 
 // Ends the generation for a noted signal. Inside a point the loop adds the
 // file being written.
@@ -114,14 +112,15 @@ int point_number_width(std::int32_t point) {
 
 std::string point_file_name(std::string_view STDINPUTFILE, std::int32_t point) {
     // Room for any path field and number.
-    textrec::FixedText<2 * point_name_columns> name;
+    textrec::FixedText<2 * path_columns> name;
     format_point_name(name, STDINPUTFILE, point);
     return std::string(textrec::trimmed(name.view()));
 }
 
 int longest_template_path(std::int32_t point) {
-    // The number and ".gjf" take the place of the path's last four characters.
-    return static_cast<int>(point_name_columns) - point_number_width(point);
+    // The number and ".gjf" take the place of the path's extension, as long.
+    static_assert(point_extension.size() == extension_length);
+    return static_cast<int>(path_columns) - point_number_width(point);
 }
 
 bool empty_line_before_wfn_name(const template_::TemplateTable& table, std::int32_t NATM) {
@@ -145,7 +144,7 @@ Generated generate_points(textrec::LineReader& scan, textrec::LineWriter& consol
                           std::int32_t NATM, const PointFileOpener& open_point) {
     Generated generated;
     std::int32_t& IPOINT = generated.IPOINT;
-    textrec::FixedText<point_name_columns> NEWGJFFILE;
+    PathField NEWGJFFILE;
     const std::string_view prefix = textrec::trimmed(input.NEWWFNFILE);
     const StopAtRefill stop_at_refill(scan);
     for (;;) {

@@ -14,12 +14,21 @@
 
 #include "template/template_table.hpp"
 #include "textrec/failure.hpp"
+#include "textrec/fixed_text.hpp"
 #include "textrec/line_reader.hpp"
 #include "textrec/line_writer.hpp"
 
 namespace generate {
 
 inline constexpr int point_unit = 20;
+
+// A path's field: the dialogue reads each path into 200 columns, and the
+// generation builds each point file's name in as many.
+inline constexpr std::size_t path_columns = 200;
+using PathField = textrec::FixedText<path_columns>;
+// The template path's last characters, a dot and three more (".gjf"), which
+// the point number and ".gjf" take the place of.
+inline constexpr std::size_t extension_length = 4;
 
 // A hold on the set of point files, against another run writing the same
 // files at the same time (see run::PointFilesLock).

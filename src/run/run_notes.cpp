@@ -7,6 +7,7 @@
 
 #include "generate/elements.hpp"
 #include "generate/point_writer.hpp"
+#include "run/file_roles.hpp"
 #include "run/stop_messages.hpp"
 #include "scanout/scan_reader.hpp"
 #include "template/template_facts.hpp"
@@ -30,10 +31,6 @@ std::string line_list(const std::vector<std::int32_t>& lines) {
     }
     return text;
 }
-
-std::string the_template(std::string_view template_name) { return "the template " + shown_text(template_name); }
-
-std::string the_scan_output(std::string_view scan_name) { return "the scan output " + shown_text(scan_name); }
 
 // A template line as quoted: without its trailing blanks, in quotes.
 std::string quoted_entry(const template_::TemplateTable& table, std::int32_t i) {
@@ -280,15 +277,15 @@ void note_home_prefix(std::string_view NEWWFNFILE, std::int32_t ISEL) {
 void note_long_point_name(std::string_view STDINPUTFILE) {
     // The first point whose name does not fit: 1, or where the number
     // gains a digit.
-    constexpr std::size_t columns = 200;
+    constexpr std::size_t columns = generate::path_columns;
     for (std::int64_t point = 1; point <= INT32_MAX; point = point < 10000 ? 10000 : point * 10) {
         const auto p = static_cast<std::int32_t>(point);
         if (generate::point_file_name(STDINPUTFILE, p).size() <= columns) continue;
         textrec::write_note(
-            "the name of point file " + std::to_string(p) +
-            " would be longer than 200 characters: the template path may be " +
-            std::to_string(generate::longest_template_path(p)) + " characters long at most, and the one typed for " +
-            shown_text(textrec::typed_name(STDINPUTFILE)) + " is " + std::to_string(textrec::trimlength(STDINPUTFILE)));
+            "the name of point file " + std::to_string(p) + " would be longer than " + std::to_string(columns) +
+            " characters: the template path may be " + std::to_string(generate::longest_template_path(p)) +
+            " characters long at most, and the one typed for " + shown_text(textrec::typed_name(STDINPUTFILE)) +
+            " is " + std::to_string(textrec::trimlength(STDINPUTFILE)));
         return;
     }
 }

@@ -29,7 +29,7 @@ namespace {
 using textrec::freewrite;
 
 // Reads a path line until it names an existing file.
-void ask_existing_file(textrec::Console& console, textrec::FixedText<200>& path) {
+void ask_existing_file(textrec::Console& console, generate::PathField& path) {
     for (;;) {
         textrec::readline(console.in, path);
         if (textrec::fileexists(path.view())) return;

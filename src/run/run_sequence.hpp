@@ -3,17 +3,17 @@
 
 #include <cstdint>
 
+#include "generate/point_writer.hpp"
 #include "template/template_table.hpp"
 #include "textrec/console.hpp"
-#include "textrec/fixed_text.hpp"
 
 namespace run {
 
 struct RunState {
-    textrec::FixedText<200> SCANOUTFILE;
-    textrec::FixedText<200> STDINPUTFILE;
+    generate::PathField SCANOUTFILE;
+    generate::PathField STDINPUTFILE;
     std::int32_t ISEL = 0;  // stays 0 when the answer gives no value
-    textrec::FixedText<200> NEWWFNFILE;
+    generate::PathField NEWWFNFILE;
     template_::TemplateTable table;
     std::int32_t NATM = 0;
     std::int32_t IPOINT = 0;

@@ -1,5 +1,6 @@
 #include "run/stop_messages.hpp"
 
+#include "run/file_roles.hpp"
 #include "textrec/shown_text.hpp"
 
 namespace run {
@@ -39,19 +40,19 @@ std::string how_it_ends(const textrec::UnfinishedFile& file) {
 }
 
 std::string same_file_refusal(const textrec::SameAsKeptFile& met) {
-    return textrec::stop_line(shown_text(met.name) + " is the same file as " + shown_text(met.description) +
+    return textrec::stop_line(shown_text(met.name) + " is the same file as " + met.description +
                               "; it was left untouched");
 }
 
 std::string no_geometry_refusal(std::string_view template_name) {
-    return textrec::stop_line("the template " + shown_text(template_name) +
+    return textrec::stop_line(the_template(template_name) +
                               " has no geometry section after its title (it needs a blank line after the route "
                               "section and another after the title)");
 }
 
 std::string too_many_lines_refusal(std::string_view template_name, std::int32_t max_lines) {
-    return textrec::stop_line("the template " + shown_text(template_name) + " has more than " +
-                              std::to_string(max_lines) + " lines, more than parvolite holds; no file was written");
+    return textrec::stop_line(the_template(template_name) + " has more than " + std::to_string(max_lines) +
+                              " lines, more than parvolite holds; no file was written");
 }
 
 std::string point_files_in_use_refusal(std::string_view first_point_file) {

@@ -1,9 +1,9 @@
 #include "line_reader.hpp"
 
-#include <array>
 #include <cstring>
 #include <utility>
 
+#include "byte_scan.hpp"
 #include "failure.hpp"
 #include "fast_paths.hpp"
 #include "names.hpp"
@@ -52,54 +52,31 @@ struct RegionFinds {
     // The first watched text met in its columns, and the start of its line.
     int watched = -1;
     const char* watched_line = nullptr;
+    // A 0x1A byte came before the label: the region is find_in_lines' to read.
+    bool end_mark = false;
 };
 
-// One pass over [start, end): every place where the label or a watched text
-// may stand, in order, from the label's first byte and the texts' anchor
-// bytes (one memchr trail per distinct byte, the nearest taken first; as
-// every text has its anchor at the same offset, the texts come in the order
-// they begin). Watching ends at the first watched text met.
+// One pass over [start, end): every place where the label, a watched text or
+// a 0x1A line may stand, in order, from the label's first byte, the texts'
+// anchor bytes and the byte 0x1A, all looked for at once (as every text has
+// its anchor at the same offset, the texts come in the order they begin).
+// Watching ends at the first watched text met.
 RegionFinds search_region(const char* start, const char* end, std::string_view label, std::size_t columns,
                           std::span<const std::string_view> texts, std::size_t anchor) {
-    // Where a trail's byte next stands, or, when it does not stand in the
-    // stretch looked at, the end of that stretch. A trail looks at most
-    // `stride` bytes ahead at a time, so that a rare byte's trail does not
-    // run far past the label that ends the search.
-    struct Trail {
-        char byte;
-        const char* next;
-        bool hit;
-    };
-    constexpr std::size_t stride = 4096;
-    const auto look = [end](Trail& trail, const char* from) {
-        const char* const limit = static_cast<std::size_t>(end - from) > stride ? from + stride : end;
-        const void* const at = std::memchr(from, trail.byte, static_cast<std::size_t>(limit - from));
-        trail.hit = at != nullptr;
-        trail.next = trail.hit ? static_cast<const char*>(at) : limit;
-    };
-    std::array<Trail, 1 + LineReader::max_watched> trails{};
-    std::size_t count = 0;
-    const auto follow = [&](char byte) {
-        for (std::size_t i = 0; i < count; ++i)
-            if (trails[i].byte == byte) return;
-        trails[count] = {byte, start, false};
-        look(trails[count++], start);
-    };
-    follow(label[0]);  // the label's trail is the first, and stays
-    for (const std::string_view text : texts) follow(text[anchor]);
+    ByteSet label_bytes;
+    label_bytes.add(label[0]);
+    label_bytes.add(end_mark);
+    ByteSet watch_bytes = label_bytes;
+    // At most 2 + max_watched bytes, which the set holds.
+    for (const std::string_view text : texts) watch_bytes.add(text[anchor]);
     bool watching = !texts.empty();
     RegionFinds finds;
-    for (;;) {
-        Trail* nearest = &trails[0];
-        for (std::size_t i = 1; i < count; ++i)
-            if (trails[i].next < nearest->next) nearest = &trails[i];
-        const char* const p = nearest->next;
-        if (!nearest->hit) {
-            // The nearest has looked as far as p: every trail is at the end,
-            // or this one looks on.
-            if (p == end) return finds;
-            look(*nearest, p);
-            continue;
+    for (const char* p = start;; ++p) {
+        p = find_any_byte(p, end, watching ? watch_bytes : label_bytes);
+        if (p == end) return finds;
+        if (*p == end_mark) {
+            finds.end_mark = true;
+            return finds;
         }
         if (*p == label[0] && starts_with(p, end, label)) {
             const std::size_t column = column_in_line(start, p, columns);
@@ -119,9 +96,7 @@ RegionFinds search_region(const char* start, const char* end, std::string_view l
             finds.watched = static_cast<int>(k);
             finds.watched_line = text_at - column;
             watching = false;
-            count = 1;
         }
-        look(*nearest, p + 1);
     }
 }
 }  // namespace
@@ -346,7 +321,7 @@ bool LineReader::find_in_lines(std::string_view label, std::size_t columns, std:
 
 // The fast search: over all the whole lines in the buffer at once, looking
 // for line boundaries only where the label or a watched text lands. The 0x1A
-// line is next_line's to tell: a region that holds the byte 0x1A at all
+// line is next_line's to tell: a region where the byte 0x1A comes at all
 // before the label (real outputs hold none) is searched by find_in_lines
 // instead. So it takes the same lines as find_in_lines, stops where it stops
 // and meets the same watched text.
@@ -379,9 +354,8 @@ bool LineReader::find_in_buffer(std::string_view label, std::size_t columns, Wat
         const RegionFinds finds = search_region(start, region_end, label, columns,
                                                 watching ? watched->texts : std::span<const std::string_view>{},
                                                 watching ? watched->anchor : 0);
+        if (finds.end_mark) return find_in_lines(label, columns, nullptr, watched);
         const char* const taken_end = finds.found != nullptr ? finds.found : region_end;
-        if (std::memchr(start, end_mark, static_cast<std::size_t>(taken_end - start)) != nullptr)
-            return find_in_lines(label, columns, nullptr, watched);
         // A watched text counts in the lines passed over, not in the found one.
         if (finds.watched >= 0 && finds.watched_line < taken_end) watched->first_met = finds.watched;
         if (finds.found != nullptr) {

@@ -20,7 +20,8 @@
 namespace textrec {
 
 // A file that a written file must never be (an input of the run): its
-// identity and the words that name it in a message.
+// identity and the words that name it in a message, as shown (any name in
+// them escaped).
 struct KeptFile {
     platform::FileId id;
     std::string description;

@@ -34,7 +34,7 @@ TEST(PointFileName, ReplacesTheLastFourCharactersOfTheTemplatePath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        textrec::FixedText<200> field;
+        generate::PathField field;
         field.assign(c.path);
         EXPECT_EQ(generate::point_file_name(field.view(), c.point), c.name);
         EXPECT_EQ(generate::ends_in_extension(field.view()), c.extension);
@@ -49,7 +49,7 @@ TEST(PointFileName, FitsItsFieldUpToTheLongestTemplatePath) {
             // Appended, not concatenated: GCC 12 warns falsely on the operator+ form.
             std::string path(static_cast<std::size_t>(length - 4), 'a');
             path.append(".gjf");
-            textrec::FixedText<200> field;
+            generate::PathField field;
             field.assign(path);
             EXPECT_EQ(generate::point_file_name(field.view(), point).size() <= 200, length == longest);
         }

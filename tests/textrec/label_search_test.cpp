@@ -242,6 +242,29 @@ TEST_P(LabelSearch, FoundLineIsTheNextReadAndStepbackTarget) {
     EXPECT_EQ(read_into(in.reader(), 79), stored(" NAtoms=    12 NActive=    12", 79));
 }
 
+// The search looks for the label's first byte, the watched byte and 0x1A 64
+// bytes at a time: each of them at every place of two such steps, after a
+// line of every length, and lines of near misses ('Z' and 0x1A differ by a
+// bit, as do 'Z' and 'z').
+TEST(LabelSearchTable, BytesAtEveryPlaceOfTheSearchStepsMatchTheModel) {
+    std::mt19937 rng(64);
+    const std::string& text = watched_texts[0];
+    const std::string pieces[] = {table_label, "\x1A", " " + text, "Z-Matrix", "\x1B\x5B\x3A z"};
+    for (std::size_t before = 0; before < 130; ++before) {
+        for (const std::string& piece : pieces) {
+            for (const std::string& after : {table_label, "\x1A\n" + table_label, text + "\n" + table_label}) {
+                const std::string bytes = std::string(before, 'q') + "\n" + piece + "\n" + after + "\n";
+                SCOPED_TRACE(testing::PrintToString(bytes));
+                search_against_model({testsupport::Source::memory}, bytes, table_label, rng, label_columns,
+                                     watched_texts, 6);
+                if (HasFatalFailure()) return;
+                search_against_model({testsupport::Source::memory}, bytes, table_label, rng);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
 // Inputs where a search most easily goes wrong, each searched again and
 // again with every buffer size up to past the label's length and a few
 // column limits; what every search finds, and where it leaves the file, is
