@@ -16,7 +16,10 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-std::vector<std::string_view> fields(std::string_view line) {
+// The fields of a line, separated by blanks, tabs and commas; where
+// `within_parentheses` holds, a separator inside parentheses separates
+// nothing (a geometry row's `C(Fragment=1,Iso=13)`).
+std::vector<std::string_view> split_fields(std::string_view line, bool within_parentheses) {
     std::vector<std::string_view> out;
     for (std::size_t at = 0; at < line.size();) {
         if (is_separator(line[at])) {
@@ -24,12 +27,19 @@ std::vector<std::string_view> fields(std::string_view line) {
             continue;
         }
         std::size_t end = at;
-        while (end < line.size() && !is_separator(line[end])) ++end;
+        int depth = 0;
+        while (end < line.size() && (depth > 0 || !is_separator(line[end]))) {
+            if (within_parentheses && line[end] == '(') ++depth;
+            if (line[end] == ')' && depth > 0) --depth;
+            ++end;
+        }
         out.push_back(line.substr(at, end - at));
         at = end;
     }
     return out;
 }
+
+std::vector<std::string_view> fields(std::string_view line) { return split_fields(line, false); }
 
 // A letter, then letters, digits or underscores.
 bool is_name(std::string_view text) {
@@ -141,25 +151,7 @@ bool starts_with_letters(std::string_view text, std::string_view letters) {
 
 // The fields of a geometry line: separated by blanks, tabs and commas outside
 // parentheses.
-std::vector<std::string_view> row_fields(std::string_view line) {
-    std::vector<std::string_view> out;
-    for (std::size_t at = 0; at < line.size();) {
-        if (is_separator(line[at])) {
-            ++at;
-            continue;
-        }
-        std::size_t end = at;
-        int depth = 0;
-        while (end < line.size() && (depth > 0 || !is_separator(line[end]))) {
-            if (line[end] == '(') ++depth;
-            if (line[end] == ')' && depth > 0) --depth;
-            ++end;
-        }
-        out.push_back(line.substr(at, end - at));
-        at = end;
-    }
-    return out;
-}
+std::vector<std::string_view> row_fields(std::string_view line) { return split_fields(line, true); }
 
 bool is_integer(std::string_view text) {
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
