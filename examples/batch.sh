@@ -264,8 +264,12 @@ $mode
 $run_prefix
 EOF
   pid=$!
+  # The log is looked at without a command substitution until the hint is
+  # there: a stop signal that arrives while bash reads one makes it fail to
+  # read the trap's commands (bash 5.2), and the run would not be stopped.
   while kill -0 "$pid" 2>/dev/null; do
-    if hint=$(LC_ALL=C grep -a -m 1 -E -- "$kill_hint" "$log"); then
+    if LC_ALL=C grep -a -q -E -- "$kill_hint" "$log"; then
+      hint=$(LC_ALL=C grep -a -m 1 -E -- "$kill_hint" "$log")
       n=${hint##*kill -15 } n=${n%\'}
       # (1 would be init.)
       [[ $n == 1 ]] || kill -15 "$n" 2>/dev/null || true
