@@ -195,8 +195,8 @@ TEST_P(Interruption, StopsTheLoopLeavesAnUnfinishedFifoAndKeepsTheOthers) {
     std::string table_rows;
     std::string geometry_lines;
     for (int i = 0; i < atoms; ++i) {
-        table_rows += "      1          6           0        0.100000    0.200000   -0.300000\n";
-        geometry_lines += "C     0.10000000  0.20000000 -0.30000000\n";
+        table_rows += carbon_row;
+        geometry_lines += carbon_geometry_line;
     }
     std::string scan(scan_prologue);
     scan += " NAtoms=   " + std::to_string(atoms) + " NActive=   " + std::to_string(atoms) + "\n";
@@ -235,13 +235,9 @@ TEST_P(Interruption, StopsTheLoopLeavesAnUnfinishedFifoAndKeepsTheOthers) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 128 + sig);
     // The water template over a carbon scan: a note once point 1 is written.
-    EXPECT_EQ(r.err, "parvolite: note: the geometry of the template " + absolute(dir) + std::string(template_name) +
-                         " has 3, O H H; the first table of the scan output " + absolute(dir) + std::string(scan_name) +
-                         " has 20000: they differ from line 7 (\"O   0.000000   0.000000   0.000000\") on; a basis or "
-                         "ECP section after the geometry was "
-                         "written for the template's atoms\n"
-                         "parvolite: interrupted by signal " +
-                         std::to_string(sig) + "; the incomplete file " + second +
+    EXPECT_EQ(r.err, water_template_atoms_note(absolute(dir) + std::string(template_name),
+                                               absolute(dir) + std::string(scan_name), "20000") +
+                         "parvolite: interrupted by signal " + std::to_string(sig) + "; the incomplete file " + second +
                          " was not removed: not a regular file\n");
     EXPECT_EQ(r.out, dialogue(0) + generating(1, 2));
     EXPECT_TRUE(read_file(dir / "water_sp0001.gjf") == whole_point);
@@ -295,14 +291,8 @@ TEST_P(Interruption, AtAnyMomentLeavesWholeFilesOnly) {
             const std::string removed = absolute(dir) + "water_sp" + number4(begun) + ".gjf";
             // The water template over a carbon scan: a note once point 1 is
             // written, unless the signal came first.
-            const std::string atoms_note = "parvolite: note: the geometry of the template " + absolute(dir) +
-                                           std::string(template_name) +
-                                           " has 3, O H H; the first table of the scan "
-                                           "output " +
-                                           absolute(dir) + std::string(scan_name) +
-                                           " has 3, C C C: they differ from line 7 (\"O   0.000000   0.000000   "
-                                           "0.000000\") on; a basis or ECP section after "
-                                           "the geometry was written for the template's atoms\n";
+            const std::string atoms_note = water_template_atoms_note(
+                absolute(dir) + std::string(template_name), absolute(dir) + std::string(scan_name), "3, C C C");
             const std::string err = r.err.starts_with(atoms_note) ? r.err.substr(atoms_note.size()) : r.err;
             if (err == prefix + "the incomplete file " + removed + " was removed\n") {
                 --whole;

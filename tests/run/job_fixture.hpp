@@ -64,6 +64,24 @@ inline constexpr std::string_view scan_prologue =
     " Initialization pass.\n"
     " GradGradGradGradGradGradGradGradGradGradGradGradGradGradGradGradGradGrad\n";
 
+// One carbon atom's row as a table prints it, and its line in a point file:
+// the carbon scans of the tests that need large points.
+inline constexpr std::string_view carbon_row =
+    "      1          6           0        0.100000    0.200000   -0.300000\n";
+inline constexpr std::string_view carbon_geometry_line = "C     0.10000000  0.20000000 -0.30000000\n";
+
+// The note that follows point 1 where the water template `tmpl` meets a first
+// table of `table_atoms` (a count, with the symbols where they are listed) in
+// the scan output `scan`, both named as the program shows them.
+inline std::string water_template_atoms_note(std::string_view tmpl, std::string_view scan,
+                                             std::string_view table_atoms) {
+    return "parvolite: note: the geometry of the template " + std::string(tmpl) +
+           " has 3, O H H; the first table of the scan output " + std::string(scan) + " has " +
+           std::string(table_atoms) +
+           ": they differ from line 7 (\"O   0.000000   0.000000   0.000000\") on; a basis or ECP section after the "
+           "geometry was written for the template's atoms\n";
+}
+
 // A "Z-Matrix orientation:" table around the given atom rows.
 inline std::string zmatrix_table(std::string_view rows) {
     return std::string(

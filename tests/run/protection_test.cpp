@@ -58,9 +58,8 @@ std::string mode0_answers(std::string_view scan, std::string_view tmpl) { return
 std::string water_point(int point) { return head_plain + std::string(geometry[point - 1]) + tail; }
 
 // A scan output of `tables` one-atom tables, and the point file of each.
-constexpr std::string_view carbon_row = "      1          6           0        0.100000    0.200000   -0.300000\n";
 const std::string carbon_table = zmatrix_table(carbon_row);
-const std::string carbon_point = head_plain + "C     0.10000000  0.20000000 -0.30000000\n" + tail;
+const std::string carbon_point = head_plain + std::string(carbon_geometry_line) + tail;
 // The job's template with one carbon atom for its geometry: its point files
 // are the water template's, and its atoms are those of the scan.
 const std::string carbon_template = [] {
@@ -465,7 +464,7 @@ TEST(Protection, SignalsEndABlockedRunAtOnceWithWholeFilesOnly) {
         std::string point_geometry;
         for (int i = 0; i < c.atoms; ++i) {
             rows += carbon_row;
-            point_geometry += "C     0.10000000  0.20000000 -0.30000000\n";
+            point_geometry += carbon_geometry_line;
         }
         const std::string point = head_plain + point_geometry + tail;
         if (at_point) {
@@ -568,7 +567,7 @@ TEST(Protection, StopInAFolderTheUserCannotWriteCutsTheFileBackAndSaysItWasNotRe
     std::string point_geometry;
     for (int i = 0; i < atoms; ++i) {
         rows += carbon_row;
-        point_geometry += "C     0.10000000  0.20000000 -0.30000000\n";
+        point_geometry += carbon_geometry_line;
     }
     const std::string point = head_plain + point_geometry + tail;
     const std::uint64_t rows_end = head_plain.size() + point_geometry.size();
@@ -1063,7 +1062,7 @@ BigPoints big_points(int atoms, int tables) {
     std::string geometry_lines;
     for (int i = 0; i < atoms; ++i) {
         big.rows += carbon_row;
-        geometry_lines += "C     0.10000000  0.20000000 -0.30000000\n";
+        geometry_lines += carbon_geometry_line;
     }
     big.point = head_plain + geometry_lines + tail;
     big.scan = std::string(scan_prologue) + big.natoms_line();

@@ -44,11 +44,7 @@ std::string mode3_point(int k, std::string_view prefix) {
 // The note that follows point 1 where the water template `tmpl` meets tables
 // of `atoms` carbon atoms in the scan output `scan`.
 std::string carbon_atoms_note(const fs::path& tmpl, const fs::path& scan, int atoms) {
-    return "parvolite: note: the geometry of the template " + program_name_for(tmpl) +
-           " has 3, O H H; the first table of the scan output " + program_name_for(scan) + " has " +
-           std::to_string(atoms) +
-           ": they differ from line 7 (\"O   0.000000   0.000000   0.000000\") on; a basis or ECP section after the "
-           "geometry was written for the template's atoms\n";
+    return water_template_atoms_note(program_name_for(tmpl), program_name_for(scan), std::to_string(atoms));
 }
 
 // Every file under `dir` with its bytes, by its name relative to `dir`.
@@ -223,8 +219,8 @@ TEST(WindowsInterrupt, CtrlCStopsTheGenerationAndRemovesTheUnfinishedFile) {
     std::string rows;
     std::string geometry_lines;
     for (int i = 0; i < atoms; ++i) {
-        rows += "      1          6           0        0.100000    0.200000   -0.300000\n";
-        geometry_lines += "C     0.10000000  0.20000000 -0.30000000\n";
+        rows += carbon_row;
+        geometry_lines += carbon_geometry_line;
     }
     std::string scan(scan_prologue);
     scan += " NAtoms=   " + std::to_string(atoms) + " NActive=   " + std::to_string(atoms) + "\n";
@@ -278,8 +274,8 @@ TEST(WindowsInterrupt, CtrlCLeavesAPointFileWithASecondNameCutBack) {
     std::string rows;
     std::string geometry_lines;
     for (int i = 0; i < atoms; ++i) {
-        rows += "      1          6           0        0.100000    0.200000   -0.300000\n";
-        geometry_lines += "C     0.10000000  0.20000000 -0.30000000\n";
+        rows += carbon_row;
+        geometry_lines += carbon_geometry_line;
     }
     std::string scan(scan_prologue);
     scan += " NAtoms=   " + std::to_string(atoms) + "\n";
